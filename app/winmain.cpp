@@ -1,0 +1,26 @@
+// The entry routine: creates the main window hidden, shows it, and runs the
+// one message loop until the main window's destruction posts WM_QUIT.
+#include "app/app.h"
+
+cMainWnd theMainWnd;
+HINSTANCE hInst = nullptr;
+HWND hFindDlg = nullptr;
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    hInst = hInstance;
+    theMainWnd.CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT);
+    // Without a main window nothing would ever post the quit message.
+    if (!theMainWnd.hwnd) return 1;
+    // FIXME: the saved placement decides how the window first shows once settings exist.
+    ShowWindow(theMainWnd.hwnd, SW_SHOWNORMAL);
+    UpdateWindow(theMainWnd.hwnd);
+
+    MSG msg{};
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (IsDialogMessageA(hFindDlg, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

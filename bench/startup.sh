@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Start-up benchmark: how soon the release build shows a window and draws
+# it with a 64 KiB file open, and how much memory it then holds.
+#   RUNS=7 bench/startup.sh
+# Writes a markdown table to stdout and to build/bench/startup.md.
+set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+cd "$QUILLET_ROOT"
+
+runs=${RUNS:-7}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number"
+
+bash scripts/setup.sh
+bash scripts/build.sh release
+program=$QUILLET_ROOT/build/release/quillet
+[[ -x $program ]] || die "$program was not built"
+
+out=$QUILLET_ROOT/build/bench
+mkdir -p "$out"
+firstmap=$out/firstmap
+if [[ ! -x $firstmap || bench/tools/firstmap.c -nt $firstmap ]]; then
+    cc -O2 -Wall -Wextra -o "$firstmap" bench/tools/firstmap.c -lX11 || die "cannot build firstmap"
+fi
+
+# 65,528 bytes, not 65,536: that is the largest file the editor opens, and
+# a file it refused would time the error box instead of the editor.
+# Lines of 68 printable characters and CR LF, like a typical text file.
+sample=$out/sample.txt
+size=65528
+awk -v size="$size" 'BEGIN {
+    split("the quick brown fox jumps over a lazy dog while seven bold " \
+          "editors save plain text files line by line 0123456789 ,.;:!?", w, " ")
+    n = length(w); seed = 1; total = 0
+    while (total + 70 <= size) {
+        line = ""
+        while (length(line) < 68) {
+            seed = (seed * 75 + 74) % 65537
+            line = line w[seed % n + 1] " "
+        }
+        printf "%s\r\n", substr(line, 1, 68)
+        total += 70
+    }
+    printf "%s\r\n", substr("last line of the sample", 1, size - total - 2)
+}' >"$sample"
+[[ $(stat -c %s "$sample") == "$size" ]] || die "sample file is $(stat -c %s "$sample") bytes, not $size"
+
+lib_install_cleanup
+XVFB_LOG=$out/xvfb.log
+: >"$XVFB_LOG"
+start_xvfb
+log=$out/startup.log
+: >"$log"
+
+# run_once: prints "map paint rss" in ms, ms, KiB.
+run_once() {
+    local line
+    line=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" \
+        "$firstmap" -t 15000 -s 1000 "$program" "$sample" 2>>"$log") || {
+        tail -n 20 "$log" >&2
+        die "run failed (log: $log)${line:+: $line}"
+    }
+    [[ $line =~ ^map_ms=([0-9.]+)\ paint_ms=([0-9.]+)\ rss_kib=([0-9]+)\ exit=0$ ]] ||
+        die "unexpected result from firstmap: $line"
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+}
+
+# The first start after a build fills the font and file caches; a user's
+# everyday start finds them full, so that one is not counted.
+run_once >/dev/null
+results=()
+for ((i = 1; i <= runs; i++)); do
+    r=$(run_once)
+    results+=("$r")
+    log "run $i: map ${r%% *} ms, paint $(cut -d' ' -f2 <<<"$r") ms, rss ${r##* } KiB"
+done
+
+# stats COLUMN: median min max of that column of the results.
+stats() {
+    printf '%s\n' "${results[@]}" | cut -d' ' -f"$1" | sort -g | awk '
+        { v[NR] = $1 }
+        END {
+            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%s | %s | %s", m, v[1], v[NR]
+        }'
+}
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+{
+    echo "## Start-up of build/release/quillet"
+    echo
+    echo "$runs runs after one uncounted warm-up, each opening a $size-byte text file;"
+    echo "Xvfb 1280x1024x24 without a window manager; $(nproc) cores, ${cpu:-unknown CPU}; $(date -u +%Y-%m-%d)."
+    echo
+    echo "| measure | median | min | max |"
+    echo "| --- | ---: | ---: | ---: |"
+    echo "| exec to window mapped (ms) | $(stats 1) |"
+    echo "| exec to first paint (ms) | $(stats 2) |"
+    echo "| VmRSS 1 s after first paint (KiB) | $(stats 3) |"
+} | tee "$out/startup.md"

@@ -1,0 +1,159 @@
+// Device contexts: window DCs made by the window manager, and the display
+// information DC, which needs no host.
+#include <platform/gdi.h>
+
+#include <algorithm>
+
+#include "gdi/gdi_internal.h"
+#include "host/host.h"
+#include "kernel/handles.h"
+
+namespace gdi {
+namespace {
+
+kernel::HandleTable<DC>& DCs() {
+    static auto* table = new kernel::HandleTable<DC>;
+    return *table;
+}
+
+HDC AddDC(std::unique_ptr<DC> dc) {
+    dc->brush = GetStockObject(WHITE_BRUSH);
+    dc->pen = GetStockObject(BLACK_PEN);
+    return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
+}
+
+}  // namespace
+
+int Surface::Width() const { return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0; }
+int Surface::Height() const { return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0; }
+
+void Surface::Resize(int width, int height, double newDpr) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (!image.isNull() && Width() == width && Height() == height && dpr == newDpr) return;
+    QImage next(static_cast<int>(width * newDpr + 0.5), static_cast<int>(height * newDpr + 0.5),
+                QImage::Format_RGB32);
+    next.setDevicePixelRatio(newDpr);
+    next.fill(Qt::white);
+    if (!image.isNull() && dpr == newDpr && !next.isNull()) {
+        QPainter p(&next);
+        p.drawImage(QPoint(0, 0), image);
+    }
+    image = std::move(next);
+    dpr = newDpr;
+    dirty.Clear();
+    MarkDirty(RECT{0, 0, width, height});
+}
+
+void Surface::MarkDirty(const RECT& r) { dirty.Unite(r); }
+
+HDC CreateWindowDC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip, HWND hwnd) {
+    auto dc = std::make_unique<DC>();
+    dc->kind = DCKind::Window;
+    dc->surface = std::move(surface);
+    dc->origin = origin;
+    dc->clip = clip;
+    dc->hwnd = hwnd;
+    return AddDC(std::move(dc));
+}
+
+void DestroyWindowDC(HDC hdc) { DCs().Remove(hdc); }
+
+DC* FindDC(HDC hdc) { return DCs().Find(hdc); }
+
+QRegion ToQRegion(const Region& r) {
+    QRegion q;
+    for (const RECT& rect : r.Rects())
+        q += QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return q;
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+Painter::Painter(DC& dc) : dc_(dc) {
+    if (dc.kind != DCKind::Window || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
+    ok_ = painter_.begin(&dc.surface->image);
+    if (!ok_) return;
+    painter_.setClipRegion(ToQRegion(dc.clip));
+    painter_.translate(dc.origin.x, dc.origin.y);
+}
+
+Painter::~Painter() {
+    if (!ok_) return;
+    painter_.end();
+    if (!RectEmpty(touched_)) {
+        RECT r = touched_;
+        r.left += dc_.origin.x;
+        r.right += dc_.origin.x;
+        r.top += dc_.origin.y;
+        r.bottom += dc_.origin.y;
+        Region shown(r);
+        shown.Intersect(dc_.clip);
+        dc_.surface->dirty.Unite(shown);
+    }
+}
+
+void Painter::Fill(const RECT& r, COLORREF color) {
+    if (!ok_ || RectEmpty(r)) return;
+    painter_.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+    if (RectEmpty(touched_)) {
+        touched_ = r;
+    } else {
+        touched_.left = std::min(touched_.left, r.left);
+        touched_.top = std::min(touched_.top, r.top);
+        touched_.right = std::max(touched_.right, r.right);
+        touched_.bottom = std::max(touched_.bottom, r.bottom);
+    }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+    if (!driver || lstrcmpiA(driver, "DISPLAY") != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto dc = std::make_unique<DC>();
+    dc->kind = DCKind::Info;
+    return AddDC(std::move(dc));
+}
+
+BOOL DeleteDC(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind == DCKind::Window) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    DCs().Remove(hdc);
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return 0;
+    host::ScreenInfo screen = host::PrimaryScreen();
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;  // screen work is logical: 96 per inch, the host scales
+    case HORZRES: return screen.width;
+    case VERTRES: return screen.height;
+    case HORZSIZE: return MulDiv(screen.width, 254, 960);
+    case VERTSIZE: return MulDiv(screen.height, 254, 960);
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    default: return 0;
+    }
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    DC* dc = FindDC(hdc);
+    if (!dc || dc->kind != DCKind::Window || !dc->surface) return CLR_INVALID;
+    POINT p{x + dc->origin.x, y + dc->origin.y};
+    if (!dc->clip.Contains(p)) return CLR_INVALID;
+    const Surface& s = *dc->surface;
+    QRgb rgb = s.image.pixel(static_cast<int>(p.x * s.dpr), static_cast<int>(p.y * s.dpr));
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}

@@ -1,0 +1,211 @@
+// The application object and everything the host knows about the desktop:
+// screens, palette, pointer, session end. Before Start and after Stop the
+// answers are those of a plain 1024 by 768 desktop so code running outside
+// WinMain still works.
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QPalette>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStyleHints>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+struct AppState {
+    QApplication* app = nullptr;
+    std::deque<Event> events;
+    bool (*endSession)() = nullptr;
+    bool startingUp = false;
+    std::string startupError;
+    QtMessageHandler previousHandler = nullptr;
+    // Qt keeps pointers into argc/argv for the application's life.
+    int argc = 0;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+};
+
+AppState& S() {
+    static auto* state = new AppState;
+    return *state;
+}
+
+// While Qt starts, its complaints about an unreachable display are collected
+// and its fatal ending replaced by one clear line and exit code 1.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (S().startupError.empty() && message.contains(QLatin1String("could not connect to display")))
+            S().startupError = message.toStdString();
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        std::fprintf(stderr, "quillet: cannot open display \"%s\": no X server is reachable there\n", display);
+    else
+        std::fprintf(stderr, "quillet: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+}  // namespace
+
+bool Start(int argc, char** argv, Backend backend, std::string* error) {
+    AppState& s = S();
+    if (s.app) return true;
+    s.args.clear();
+    for (int i = 0; i < argc; ++i) s.args.emplace_back(argv[i]);
+    if (s.args.empty()) s.args.emplace_back("quillet");
+    if (backend == Backend::Offscreen) {
+        s.args.emplace_back("-platform");
+        s.args.emplace_back("offscreen");
+    }
+    s.argv.clear();
+    for (auto& a : s.args) s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    s.argc = static_cast<int>(s.args.size());
+
+    if (backend == Backend::Desktop) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        bool noDisplay = !(display && *display) && !(wayland && *wayland);
+        if (noDisplay && !(platform && *platform)) {
+            if (error) *error = "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return false;
+        }
+    }
+    QGuiApplication::setDesktopSettingsAware(true);
+    s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
+    s.app = new QApplication(s.argc, s.argv.data());
+    qInstallMessageHandler(s.previousHandler);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("quillet"));
+
+    QObject::connect(s.app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+        if (S().endSession && !S().endSession()) manager.cancel();
+    });
+    return true;
+}
+
+void Stop() {
+    AppState& s = S();
+    if (!s.app) return;
+    s.events.clear();
+    delete s.app;
+    s.app = nullptr;
+}
+
+bool IsRunning() { return S().app != nullptr; }
+
+void ProcessEvents(int maxWaitMs) {
+    if (!S().app) return;
+    if (maxWaitMs == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    QTimer wake;
+    if (maxWaitMs > 0) {
+        wake.setSingleShot(true);
+        wake.start(maxWaitMs);  // its event alone ends the wait
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+std::deque<Event>& PendingEvents() { return S().events; }
+
+void SetEndSessionHandler(bool (*handler)()) { S().endSession = handler; }
+
+ScreenInfo PrimaryScreen() {
+    ScreenInfo info;
+    if (!S().app) return info;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return info;
+    QRect g = screen->geometry();
+    QRect a = screen->availableGeometry();
+    info.width = g.width();
+    info.height = g.height();
+    info.work = RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    return info;
+}
+
+RECT NearestScreenRect(const RECT& r, bool workArea) {
+    ScreenInfo primary = PrimaryScreen();
+    RECT best = workArea ? primary.work : RECT{0, 0, primary.width, primary.height};
+    if (!S().app) return best;
+    QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    long bestDistance = -1;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        QRect g = workArea ? screen->availableGeometry() : screen->geometry();
+        long dx = centre.x() < g.left() ? g.left() - centre.x() : centre.x() > g.right() ? centre.x() - g.right() : 0;
+        long dy = centre.y() < g.top() ? g.top() - centre.y() : centre.y() > g.bottom() ? centre.y() - g.bottom() : 0;
+        long distance = dx * dx + dy * dy;
+        if (bestDistance < 0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        }
+    }
+    return best;
+}
+
+bool PaletteColor(int sysColor, COLORREF* color) {
+    if (!S().app) return false;
+    const QPalette pal = QGuiApplication::palette();
+    auto c = [&](QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active) {
+        *color = ToColorRef(pal.color(group, role));
+        return true;
+    };
+    switch (sysColor) {
+    case COLOR_BTNFACE:
+    case COLOR_MENU:
+    case COLOR_MENUBAR:
+    case COLOR_ACTIVEBORDER:
+    case COLOR_INACTIVEBORDER: return c(QPalette::Button);
+    case COLOR_3DLIGHT: return c(QPalette::Midlight);
+    case COLOR_BTNHIGHLIGHT: return c(QPalette::Light);
+    case COLOR_BTNSHADOW: return c(QPalette::Dark);
+    case COLOR_3DDKSHADOW: return c(QPalette::Shadow);
+    case COLOR_BTNTEXT: return c(QPalette::ButtonText);
+    case COLOR_WINDOW: return c(QPalette::Base);
+    case COLOR_WINDOWTEXT:
+    case COLOR_MENUTEXT: return c(QPalette::Text);
+    case COLOR_WINDOWFRAME: return c(QPalette::Shadow);
+    case COLOR_HIGHLIGHT:
+    case COLOR_MENUHILIGHT:
+    case COLOR_ACTIVECAPTION: return c(QPalette::Highlight);
+    case COLOR_HIGHLIGHTTEXT:
+    case COLOR_CAPTIONTEXT: return c(QPalette::HighlightedText);
+    case COLOR_GRAYTEXT: return c(QPalette::Text, QPalette::Disabled);
+    case COLOR_INFOBK: return c(QPalette::ToolTipBase);
+    case COLOR_INFOTEXT: return c(QPalette::ToolTipText);
+    case COLOR_APPWORKSPACE:
+    case COLOR_BACKGROUND: return c(QPalette::Mid);
+    case COLOR_INACTIVECAPTION: return c(QPalette::Mid);
+    case COLOR_INACTIVECAPTIONTEXT: return c(QPalette::Text, QPalette::Disabled);
+    case COLOR_HOTLIGHT: return c(QPalette::Link);
+    case COLOR_SCROLLBAR: return c(QPalette::Midlight);
+    default: return false;
+    }
+}
+
+POINT CursorPos() {
+    if (!S().app) return POINT{0, 0};
+    QPoint p = QCursor::pos();
+    return POINT{p.x(), p.y()};
+}
+
+int DoubleClickTimeMs() {
+    if (!S().app) return 500;
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+}  // namespace host

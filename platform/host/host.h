@@ -1,0 +1,121 @@
+// The one seam to Qt's windowing. The window manager (user/) asks the host to
+// run and wait, to make, place, show and present screen windows, and drains the
+// events the host collected; no code of the editor ever runs inside a Qt event
+// handler except the session-end question, which Qt asks synchronously.
+#pragma once
+
+#include <platform/types.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace gdi {
+struct Surface;
+}
+
+namespace host {
+
+// ---------------------------------------------------------------- lifetime
+
+enum class Backend { Desktop, Offscreen };
+
+// False with a one-line reason when no display can be reached.
+bool Start(int argc, char** argv, Backend backend, std::string* error);
+void Stop();
+bool IsRunning();
+
+// Runs Qt's event processing once; waits at most maxWaitMs for something to
+// happen (-1: until something happens, 0: no waiting).
+void ProcessEvents(int maxWaitMs);
+
+// ---------------------------------------------------------------- desktop facts
+
+struct ScreenInfo {
+    int width = 1024;
+    int height = 768;
+    RECT work{0, 0, 1024, 768};
+};
+ScreenInfo PrimaryScreen();
+// The screen rectangle nearest to r.
+RECT NearestScreenRect(const RECT& r, bool workArea);
+bool PaletteColor(int sysColor, COLORREF* color);
+POINT CursorPos();
+int DoubleClickTimeMs();
+
+// ---------------------------------------------------------------- events
+
+struct Event {
+    enum class Type {
+        Close,           // the desktop asks the window to close
+        Geometry,        // inner rectangle and frame margins changed
+        Expose,
+        State,           // minimised / maximised / normal; value in `state`
+        Activate,
+        Deactivate,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        MouseWheel,
+        MouseLeave,
+        KeyDown,
+        KeyUp,
+        Chars,           // committed input-method text
+        PaletteChange,
+        FontChange,
+    };
+    enum State { Normal = 0, Minimized = 1, Maximized = 2 };
+    enum Button { NoButton = 0, Left = 1, Right = 2, Middle = 4 };
+    enum Modifier { Shift = 1, Control = 2, Alt = 4 };
+
+    Type type = Type::Expose;
+    HWND hwnd = nullptr;
+    POINT pos{0, 0};     // screen, logical
+    int button = NoButton;
+    int buttons = NoButton;
+    int modifiers = 0;
+    int delta = 0;       // wheel, 120 a notch
+    int vk = 0;
+    int scanCode = 0;
+    bool autoRepeat = false;
+    std::string text;    // ANSI bytes the key or input method produced
+    RECT inner{0, 0, 0, 0};    // Geometry: the host window's own rectangle
+    RECT margins{0, 0, 0, 0};  // Geometry: the desktop's frame widths
+    int state = Normal;
+};
+
+std::deque<Event>& PendingEvents();
+// Asked while the desktop session ends; false cancels the log-out.
+void SetEndSessionHandler(bool (*handler)());
+
+// ---------------------------------------------------------------- screen windows
+
+class ScreenWindow;
+
+struct WindowLook {
+    bool caption = true;
+    bool sysMenu = true;
+    bool minimizeBox = true;
+    bool maximizeBox = true;
+    bool thickFrame = true;
+    bool popup = false;  // no frame, no task-bar entry (menus, tool windows)
+};
+
+ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner,
+                                 std::shared_ptr<gdi::Surface> surface);
+void DestroyScreenWindow(ScreenWindow* window);
+void SetTitle(ScreenWindow* window, const std::string& ansi);
+// Places the host window: the desktop's frame at framePos, the window's own
+// (inner) part of the given size inside it.
+void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight);
+RECT FrameMargins(ScreenWindow* window);
+enum class ShowMode { Hide, Normal, NormalNoActivate, Minimized, Maximized };
+void Show(ScreenWindow* window, ShowMode mode);
+void Activate(ScreenWindow* window);
+void Present(ScreenWindow* window);
+void GrabMouse(ScreenWindow* window, bool grab);
+void SetCursorShape(ScreenWindow* window, int cursorId);
+// The host's own dpr for the window's screen.
+double DevicePixelRatio(ScreenWindow* window);
+
+}  // namespace host

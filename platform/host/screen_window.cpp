@@ -1,0 +1,264 @@
+// One host window per top-level window. It shows the window's surface and turns
+// Qt's events into host events for the window manager; it never calls into the
+// window manager itself.
+#include <QBackingStore>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gdi/gdi_internal.h"
+#include "host/host.h"
+#include "host/keys.h"
+#include "kernel/codepage.h"
+
+namespace host {
+
+class ScreenWindow : public QWindow {
+public:
+    ScreenWindow(HWND hwnd, const WindowLook& look, std::shared_ptr<gdi::Surface> surface)
+        : hwnd_(hwnd), surface_(std::move(surface)), store_(this) {
+        setSurfaceType(QSurface::RasterSurface);
+        Qt::WindowFlags flags;
+        if (look.popup) {
+            flags = Qt::Popup | Qt::FramelessWindowHint;
+        } else {
+            flags = Qt::Window | Qt::CustomizeWindowHint;
+            if (look.caption) flags |= Qt::WindowTitleHint;
+            if (look.sysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (look.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+            if (look.maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+            if (!look.caption && !look.thickFrame) flags |= Qt::FramelessWindowHint;
+        }
+        setFlags(flags);
+    }
+
+    HWND Hwnd() const { return hwnd_; }
+    bool Grabbed() const { return grabbed_; }
+    void SetGrabbed(bool grab) {
+        grabbed_ = grab;
+        // Offscreen and some desktops cannot grab; capture still works inside our windows.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) setMouseGrabEnabled(grab);
+    }
+
+    void PresentDirty() {
+        gdi::Surface& s = *surface_;
+        if (s.dirty.IsEmpty()) return;
+        if (!isExposed()) return;  // kept dirty; the next expose shows everything anyway
+        QRegion region = gdi::ToQRegion(s.dirty);
+        s.dirty.Clear();
+        Paint(region);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Close: {
+            e->ignore();  // the window manager decides; it may ask to save first
+            Post(Event::Type::Close);
+            return true;
+        }
+        case QEvent::FocusIn: Post(Event::Type::Activate); break;
+        case QEvent::FocusOut: Post(Event::Type::Deactivate); break;
+        case QEvent::Leave: Post(Event::Type::MouseLeave); break;
+        case QEvent::WindowStateChange: PostState(); break;
+        case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
+        case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
+        case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        default: break;
+        }
+        return QWindow::event(e);
+    }
+
+    void exposeEvent(QExposeEvent*) override {
+        if (!isExposed()) return;
+        Paint(QRegion(QRect(QPoint(0, 0), size())));
+        Post(Event::Type::Expose);
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        store_.resize(size());
+        PostGeometry();
+    }
+    void moveEvent(QMoveEvent*) override { PostGeometry(); }
+
+    void mousePressEvent(QMouseEvent* e) override { PostMouse(Event::Type::MouseDown, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { PostMouse(Event::Type::MouseUp, e); }
+    // Double clicks are told apart by the window manager from the presses, by
+    // class style; Qt's own guess would double them up.
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent* e) override { PostMouse(Event::Type::MouseMove, e); }
+    void wheelEvent(QWheelEvent* e) override {
+        Event ev = Base(Event::Type::MouseWheel);
+        QPointF g = e->globalPosition();
+        ev.pos = POINT{static_cast<LONG>(g.x()), static_cast<LONG>(g.y())};
+        ev.delta = e->angleDelta().y();
+        ev.buttons = Buttons(e->buttons());
+        ev.modifiers = Modifiers(e->modifiers());
+        PendingEvents().push_back(ev);
+    }
+    void keyPressEvent(QKeyEvent* e) override { PostKey(Event::Type::KeyDown, e); }
+    void keyReleaseEvent(QKeyEvent* e) override { PostKey(Event::Type::KeyUp, e); }
+
+private:
+    Event Base(Event::Type type) const {
+        Event ev;
+        ev.type = type;
+        ev.hwnd = hwnd_;
+        return ev;
+    }
+    void Post(Event::Type type) { PendingEvents().push_back(Base(type)); }
+
+    void PostState() {
+        Event ev = Base(Event::Type::State);
+        Qt::WindowStates st = windowStates();
+        ev.state = st & Qt::WindowMinimized ? Event::Minimized : st & Qt::WindowMaximized ? Event::Maximized : Event::Normal;
+        PendingEvents().push_back(ev);
+    }
+
+    void PostGeometry() {
+        Event ev = Base(Event::Type::Geometry);
+        QRect g = geometry();
+        QMargins m = frameMargins();
+        ev.inner = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        ev.margins = RECT{m.left(), m.top(), m.right(), m.bottom()};
+        PendingEvents().push_back(ev);
+    }
+
+    static int Buttons(Qt::MouseButtons b) {
+        return (b & Qt::LeftButton ? Event::Left : 0) | (b & Qt::RightButton ? Event::Right : 0) |
+               (b & Qt::MiddleButton ? Event::Middle : 0);
+    }
+    static int Modifiers(Qt::KeyboardModifiers m) {
+        return (m & Qt::ShiftModifier ? Event::Shift : 0) | (m & Qt::ControlModifier ? Event::Control : 0) |
+               (m & Qt::AltModifier ? Event::Alt : 0);
+    }
+
+    void PostMouse(Event::Type type, QMouseEvent* e) {
+        Event ev = Base(type);
+        QPointF g = e->globalPosition();
+        ev.pos = POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
+        ev.button = Buttons(e->button());
+        ev.buttons = Buttons(e->buttons());
+        ev.modifiers = Modifiers(e->modifiers());
+        PendingEvents().push_back(ev);
+    }
+
+    void PostKey(Event::Type type, QKeyEvent* e) {
+        Event ev = Base(type);
+        ev.vk = VirtualKeyFromQt(e->key(), e->modifiers());
+        ev.scanCode = static_cast<int>(e->nativeScanCode() & 0xFF);
+        ev.autoRepeat = e->isAutoRepeat();
+        ev.modifiers = Modifiers(e->modifiers());
+        if (type == Event::Type::KeyDown) ev.text = kernel::Utf32ToAnsi(e->text().toStdU32String());
+        if (ev.vk == 0 && ev.text.empty()) return;
+        PendingEvents().push_back(ev);
+    }
+
+    void Paint(const QRegion& region) {
+        if (!isExposed() || surface_->image.isNull()) return;
+        if (store_.size() != size()) store_.resize(size());
+        store_.beginPaint(region);
+        QPaintDevice* device = store_.paintDevice();
+        {
+            QPainter p(device);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : region) {
+                p.drawImage(r, surface_->image, QRectF(r.topLeft() * surface_->dpr, r.size() * surface_->dpr));
+            }
+        }
+        store_.endPaint();
+        store_.flush(region);
+    }
+
+    HWND hwnd_;
+    std::shared_ptr<gdi::Surface> surface_;
+    QBackingStore store_;
+    bool grabbed_ = false;
+};
+
+ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND, std::shared_ptr<gdi::Surface> surface) {
+    if (!IsRunning()) return nullptr;
+    return new ScreenWindow(hwnd, look, std::move(surface));
+}
+
+void DestroyScreenWindow(ScreenWindow* window) {
+    if (!window) return;
+    window->destroy();
+    delete window;
+}
+
+void SetTitle(ScreenWindow* window, const std::string& ansi) {
+    if (window) window->setTitle(QString::fromStdU32String(kernel::AnsiToUtf32(ansi)));
+}
+
+void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight) {
+    if (!window) return;
+    QSize size(std::max(1, innerWidth), std::max(1, innerHeight));
+    if (window->size() != size) window->resize(size);
+    if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
+}
+
+RECT FrameMargins(ScreenWindow* window) {
+    if (!window) return RECT{0, 0, 0, 0};
+    QMargins m = window->frameMargins();
+    return RECT{m.left(), m.top(), m.right(), m.bottom()};
+}
+
+void Show(ScreenWindow* window, ShowMode mode) {
+    if (!window) return;
+    switch (mode) {
+    case ShowMode::Hide: window->hide(); break;
+    case ShowMode::Normal: window->showNormal(); break;
+    case ShowMode::NormalNoActivate:
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        window->showNormal();
+        break;
+    case ShowMode::Minimized: window->showMinimized(); break;
+    case ShowMode::Maximized: window->showMaximized(); break;
+    }
+}
+
+void Activate(ScreenWindow* window) {
+    if (window && window->isVisible()) window->requestActivate();
+}
+
+void Present(ScreenWindow* window) {
+    if (window) window->PresentDirty();
+}
+
+void GrabMouse(ScreenWindow* window, bool grab) {
+    if (window && window->Grabbed() != grab) window->SetGrabbed(grab);
+}
+
+void SetCursorShape(ScreenWindow* window, int cursorId) {
+    if (!window) return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (cursorId) {
+    case 32513: shape = Qt::IBeamCursor; break;
+    case 32514: shape = Qt::WaitCursor; break;
+    case 32515: shape = Qt::CrossCursor; break;
+    case 32642: shape = Qt::SizeFDiagCursor; break;
+    case 32643: shape = Qt::SizeBDiagCursor; break;
+    case 32644: shape = Qt::SizeHorCursor; break;
+    case 32645: shape = Qt::SizeVerCursor; break;
+    case 32646: shape = Qt::SizeAllCursor; break;
+    case 32648: shape = Qt::ForbiddenCursor; break;
+    case 32649: shape = Qt::PointingHandCursor; break;
+    default: break;
+    }
+    if (window->cursor().shape() != shape) window->setCursor(QCursor(shape));
+}
+
+double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePixelRatio() : 1.0; }
+
+}  // namespace host

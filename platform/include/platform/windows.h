@@ -1,0 +1,8 @@
+// Everything the editor may call.
+#pragma once
+
+#include <platform/types.h>
+#include <platform/kernel.h>
+#include <platform/user.h>
+#include <platform/gdi.h>
+#include <platform/winmain.h>

@@ -1,0 +1,7 @@
+// The program's entry routine, called by the platform's start-up code with the
+// command-line tail (the arguments after the program's name).
+#pragma once
+
+#include <platform/types.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int cmdShow);

@@ -1,0 +1,40 @@
+// The program's start-up: the command-line tail from the argument vector, the
+// host, WinMain, the exit code.
+#include <platform/kernel.h>
+#include <platform/user.h>
+#include <platform/winmain.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/host.h"
+#include "startup/cmdline.h"
+#include "user/wm.h"
+
+namespace {
+
+bool QueryEndSession() {
+    // Every top-level window is asked; one refusal keeps the session.
+    bool allow = true;
+    for (wm::Window* w : wm::TopLevels())
+        if (IsWindow(w->handle) && !SendMessageA(w->handle, WM_QUERYENDSESSION, 0, 0)) allow = false;
+    return allow;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tail = startup::CommandTail(argc, argv);
+    std::string error;
+    if (!host::Start(argc, argv, host::Backend::Desktop, &error)) {
+        std::fprintf(stderr, "quillet: %s\n", error.c_str());
+        return 1;
+    }
+    host::SetEndSessionHandler(QueryEndSession);
+    int code = WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), SW_SHOWDEFAULT);
+    // Windows still open at the end go now, while the host can take their screens.
+    for (wm::Window* w : wm::TopLevels())
+        if (IsWindow(w->handle)) DestroyWindow(w->handle);
+    host::Stop();
+    return code;
+}

@@ -1,0 +1,66 @@
+// The testing seam: what tests use to drive the platform in their own process.
+// The host runs on Qt's offscreen platform; input is injected through the same
+// routing as real input; pumping runs the queue until it is idle; the virtual
+// clock fires timers without sleeping; a window's pixels can be read back.
+#pragma once
+
+#include <platform/windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace seam {
+
+// Once per test process, before any window is made.
+void StartHost();
+
+// Dispatches everything that is queued, painting and due timers included, until
+// nothing is left; returns the number of messages dispatched. A WM_QUIT taken
+// meanwhile ends the pump and is kept for TakeQuit.
+int PumpUntilIdle(int maxMessages = 100000);
+// Pumps until the condition holds; false when it never did within maxTurns.
+bool PumpUntil(const std::function<bool()>& condition, int maxTurns = 1000);
+std::optional<int> TakeQuit();
+// Drops what a test left behind: queued messages, a pending quit, windows.
+void Reset();
+
+void UseVirtualClock(bool on);
+// Moves the virtual clock on and pumps, so timers due meanwhile fire in order.
+void AdvanceClock(unsigned ms);
+
+enum Button { Left = 1, Right = 2, Middle = 4 };
+enum Modifier { Shift = 1, Control = 2, Alt = 4 };
+
+// Pointer input at screen points, as the desktop delivers it.
+void MouseMove(POINT screen, int buttons = 0, int modifiers = 0);
+void MouseDown(POINT screen, Button button, int modifiers = 0);
+void MouseUp(POINT screen, Button button, int modifiers = 0);
+void Click(POINT screen, Button button = Left, int modifiers = 0);
+void Wheel(POINT screen, int delta, int modifiers = 0);
+// A point of a window's client area on the screen.
+POINT ClientPoint(HWND hwnd, int x, int y);
+
+// Keys, as the desktop delivers them: the virtual key and the text it makes.
+void KeyDown(int vk, const std::string& text = {}, int modifiers = 0);
+void KeyUp(int vk, int modifiers = 0);
+void Key(int vk, const std::string& text = {}, int modifiers = 0);
+void Type(const std::string& text);
+
+// The desktop asks a top-level window to close (its close button).
+void RequestClose(HWND topLevel);
+// The desktop's window manager resizes a top-level window's host window.
+void HostResize(HWND topLevel, int innerWidth, int innerHeight);
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+// The client area's pixels as they are on the window's surface.
+Image ClientPixels(HWND hwnd);
+bool SavePng(HWND hwnd, const std::string& path);
+
+}  // namespace seam

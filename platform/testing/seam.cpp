@@ -1,0 +1,241 @@
+#include <platform/testing.h>
+
+#include <QImage>
+
+#include "gdi/gdi_internal.h"
+#include "host/host.h"
+#include "kernel/clock.h"
+#include "user/wm.h"
+
+namespace seam {
+namespace {
+
+std::optional<int>& Quit() {
+    static std::optional<int> quit;
+    return quit;
+}
+
+int Modifiers(int m) {
+    return (m & Shift ? host::Event::Shift : 0) | (m & Control ? host::Event::Control : 0) |
+           (m & Alt ? host::Event::Alt : 0);
+}
+
+HWND TopLevelAt(POINT p) {
+    HWND hwnd = WindowFromPoint(p);
+    if (!hwnd) hwnd = GetActiveWindow();
+    return hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+}
+
+int& HeldButtons() {
+    static int held = 0;
+    return held;
+}
+
+void PushMouse(host::Event::Type type, POINT p, int button, int modifiers) {
+    host::Event ev;
+    ev.type = type;
+    ev.hwnd = TopLevelAt(p);
+    ev.pos = p;
+    ev.button = button;
+    if (type == host::Event::Type::MouseDown) HeldButtons() |= button;
+    if (type == host::Event::Type::MouseUp) HeldButtons() &= ~button;
+    ev.buttons = HeldButtons();
+    ev.modifiers = Modifiers(modifiers);
+    host::PendingEvents().push_back(ev);
+    PumpUntilIdle();
+}
+
+void PushKey(host::Event::Type type, int vk, const std::string& text, int modifiers) {
+    host::Event ev;
+    ev.type = type;
+    ev.hwnd = GetActiveWindow();
+    ev.vk = vk;
+    ev.text = text;
+    ev.modifiers = Modifiers(modifiers);
+    host::PendingEvents().push_back(ev);
+    PumpUntilIdle();
+}
+
+}  // namespace
+
+void StartHost() {
+    static char arg0[] = "quillet_tests";
+    static char* argv[] = {arg0, nullptr};
+    std::string error;
+    host::Start(1, argv, host::Backend::Offscreen, &error);
+}
+
+int PumpUntilIdle(int maxMessages) {
+    int count = 0;
+    MSG msg;
+    host::ProcessEvents(0);
+    while (count < maxMessages && wm::FetchMessage(&msg, nullptr, 0, 0, true)) {
+        if (msg.message == WM_QUIT) {
+            Quit() = static_cast<int>(msg.wParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        ++count;
+        host::ProcessEvents(0);
+    }
+    wm::PresentAll();
+    return count;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int maxTurns) {
+    for (int i = 0; i < maxTurns; ++i) {
+        if (condition()) return true;
+        if (PumpUntilIdle() == 0) host::ProcessEvents(5);
+    }
+    return condition();
+}
+
+std::optional<int> TakeQuit() {
+    std::optional<int> q = Quit();
+    Quit().reset();
+    return q;
+}
+
+void Reset() {
+    for (wm::Window* w : wm::TopLevels())
+        if (IsWindow(w->handle)) DestroyWindow(w->handle);
+    PumpUntilIdle();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    Quit().reset();
+    HeldButtons() = 0;
+}
+
+void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
+
+void AdvanceClock(unsigned ms) {
+    // Step so that timers with shorter intervals fire as often as they would.
+    while (ms > 0) {
+        int next = wm::MsUntilNextTimer();
+        unsigned step = next < 0 || static_cast<unsigned>(next) > ms ? ms : std::max(1, next);
+        kernel::AdvanceVirtualClock(step);
+        ms -= step;
+        PumpUntilIdle();
+    }
+}
+
+void MouseMove(POINT p, int buttons, int modifiers) {
+    HeldButtons() = buttons;
+    PushMouse(host::Event::Type::MouseMove, p, 0, modifiers);
+}
+void MouseDown(POINT p, Button button, int modifiers) { PushMouse(host::Event::Type::MouseDown, p, button, modifiers); }
+void MouseUp(POINT p, Button button, int modifiers) { PushMouse(host::Event::Type::MouseUp, p, button, modifiers); }
+void Click(POINT p, Button button, int modifiers) {
+    MouseDown(p, button, modifiers);
+    MouseUp(p, button, modifiers);
+}
+
+void Wheel(POINT p, int delta, int modifiers) {
+    host::Event ev;
+    ev.type = host::Event::Type::MouseWheel;
+    ev.hwnd = TopLevelAt(p);
+    ev.pos = p;
+    ev.delta = delta;
+    ev.modifiers = Modifiers(modifiers);
+    host::PendingEvents().push_back(ev);
+    PumpUntilIdle();
+}
+
+POINT ClientPoint(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
+void KeyDown(int vk, const std::string& text, int modifiers) { PushKey(host::Event::Type::KeyDown, vk, text, modifiers); }
+void KeyUp(int vk, int modifiers) { PushKey(host::Event::Type::KeyUp, vk, {}, modifiers); }
+void Key(int vk, const std::string& text, int modifiers) {
+    KeyDown(vk, text, modifiers);
+    KeyUp(vk, modifiers);
+}
+
+void Type(const std::string& text) {
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        int vk = 0;
+        bool shift = false;
+        if (u >= 'a' && u <= 'z') vk = u - 'a' + 'A';
+        else if (u >= 'A' && u <= 'Z') vk = u, shift = true;
+        else if (u >= '0' && u <= '9') vk = u;
+        else if (u == ' ') vk = VK_SPACE;
+        else if (u == '\n' || u == '\r') vk = VK_RETURN;
+        else if (u == '\t') vk = VK_TAB;
+        std::string t(1, u == '\n' ? '\r' : c);
+        if (vk == 0) {
+            host::Event ev;
+            ev.type = host::Event::Type::Chars;
+            ev.hwnd = GetActiveWindow();
+            ev.text = t;
+            host::PendingEvents().push_back(ev);
+            PumpUntilIdle();
+            continue;
+        }
+        Key(vk, t, shift ? Shift : 0);
+    }
+}
+
+void RequestClose(HWND top) {
+    host::Event ev;
+    ev.type = host::Event::Type::Close;
+    ev.hwnd = top;
+    host::PendingEvents().push_back(ev);
+    PumpUntilIdle();
+}
+
+void HostResize(HWND top, int width, int height) {
+    wm::Window* w = wm::Find(top);
+    if (!w) return;
+    host::Event ev;
+    ev.type = host::Event::Type::Geometry;
+    ev.hwnd = top;
+    RECT inner{w->rect.left + w->margins.left, w->rect.top + w->margins.top, 0, 0};
+    inner.right = inner.left + width;
+    inner.bottom = inner.top + height;
+    ev.inner = inner;
+    ev.margins = w->margins;
+    host::PendingEvents().push_back(ev);
+    PumpUntilIdle();
+}
+
+Image ClientPixels(HWND hwnd) {
+    Image out;
+    wm::Window* w = wm::Find(hwnd);
+    if (!w) return out;
+    wm::Window* top = wm::TopLevelOf(w);
+    if (!top->surface) return out;
+    POINT o = wm::SurfaceOrigin(w);
+    const gdi::Surface& s = *top->surface;
+    out.width = w->client.right - w->client.left;
+    out.height = w->client.bottom - w->client.top;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, CLR_INVALID);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            int sx = static_cast<int>((o.x + w->client.left + x) * s.dpr);
+            int sy = static_cast<int>((o.y + w->client.top + y) * s.dpr);
+            if (sx < 0 || sy < 0 || sx >= s.image.width() || sy >= s.image.height()) continue;
+            QRgb p = s.image.pixel(sx, sy);
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = RGB(qRed(p), qGreen(p), qBlue(p));
+        }
+    return out;
+}
+
+bool SavePng(HWND hwnd, const std::string& path) {
+    Image img = ClientPixels(hwnd);
+    if (img.width <= 0 || img.height <= 0) return false;
+    QImage q(img.width, img.height, QImage::Format_RGB32);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            COLORREF c = img.At(x, y);
+            q.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    return q.save(QString::fromStdString(path));
+}
+
+}  // namespace seam

@@ -1,0 +1,201 @@
+// The default window procedure: what every window gets for the messages its own
+// procedure leaves alone. One case, one handler.
+#include <platform/kernel.h>
+#include <platform/user.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/host.h"
+#include "user/wm.h"
+
+namespace wm {
+namespace {
+
+LRESULT OnNcCreate(Window* w, LPARAM lParam) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    if (cs && cs->lpszName) w->text = cs->lpszName;
+    if (w->IsTopLevel()) host::SetTitle(w->screen, w->text);
+    return TRUE;
+}
+
+// The client rectangle within the given window rectangle (same coordinates).
+LRESULT OnNcCalcSize(Window* w, LPARAM lParam) {
+    RECT* r = reinterpret_cast<RECT*>(lParam);
+    if (!r) return 0;
+    if (w->IsTopLevel()) {
+        r->left += w->margins.left;
+        r->top += w->margins.top + MenuBarHeight(w);
+        r->right -= w->margins.right;
+        r->bottom -= w->margins.bottom;
+    } else {
+        int edge = (w->exStyle & WS_EX_CLIENTEDGE ? GetSystemMetrics(SM_CXEDGE) : 0) + (w->style & WS_BORDER ? 1 : 0);
+        InflateRect(r, -edge, -edge);
+        if (w->style & WS_VSCROLL) r->right -= GetSystemMetrics(SM_CXVSCROLL);
+        if (w->style & WS_HSCROLL) r->bottom -= GetSystemMetrics(SM_CYHSCROLL);
+    }
+    if (r->right < r->left) r->right = r->left;
+    if (r->bottom < r->top) r->bottom = r->top;
+    return 0;
+}
+
+LRESULT OnNcHitTest(Window* w, LPARAM lParam) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client = ClientOnScreen(w);
+    if (PtInRect(&client, p)) return HTCLIENT;
+    RECT window;
+    GetWindowRect(w->handle, &window);
+    if (!PtInRect(&window, p)) return HTNOWHERE;
+    if (w->IsTopLevel()) return p.y < client.top && p.y >= client.top - MenuBarHeight(w) ? HTMENU : HTCAPTION;
+    if ((w->style & WS_VSCROLL) && p.x >= client.right && p.y < client.bottom) return HTVSCROLL;
+    if ((w->style & WS_HSCROLL) && p.y >= client.bottom && p.x < client.right) return HTHSCROLL;
+    return HTBORDER;
+}
+
+LRESULT OnNcPaint(Window* w) {
+    if (w->IsTopLevel()) return 0;
+    HDC hdc = GetWindowDC(w->handle);
+    RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    if (w->style & WS_BORDER) {
+        FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    }
+    if (w->exStyle & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    // The corner between two scroll bars.
+    if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
+        RECT corner{w->client.right, w->client.bottom, w->client.right + GetSystemMetrics(SM_CXVSCROLL),
+                    w->client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+        FillRect(hdc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    ReleaseDC(w->handle, hdc);
+    return 0;
+}
+
+LRESULT OnEraseBackground(Window* w, WPARAM wParam) {
+    if (!w->cls->background) return 0;
+    RECT r;
+    GetClientRect(w->handle, &r);
+    FillRect(reinterpret_cast<HDC>(wParam), &r, w->cls->background);
+    return 1;
+}
+
+LRESULT OnPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
+    switch (wParam & 0xFFF0) {
+    case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+    case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+    case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+    case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT OnSetText(Window* w, LPARAM lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    w->text = text ? text : "";
+    if (w->IsTopLevel()) host::SetTitle(w->screen, w->text);
+    return TRUE;
+}
+
+LRESULT OnGetText(Window* w, WPARAM wParam, LPARAM lParam) {
+    char* buffer = reinterpret_cast<char*>(lParam);
+    if (!buffer || wParam == 0) return 0;
+    std::size_t n = std::min<std::size_t>(wParam - 1, w->text.size());
+    std::memcpy(buffer, w->text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnSetCursor(Window* w, WPARAM wParam, LPARAM lParam) {
+    // The parent may decide for its children first.
+    if (w->parent && SendMessageA(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return TRUE;
+    if (reinterpret_cast<HWND>(wParam) != w->handle) return FALSE;  // asked on a child's behalf
+    if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+    }
+    if (LOWORD(lParam) != HTCLIENT) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return FALSE;
+}
+
+LRESULT OnActivate(Window* w, WPARAM wParam) {
+    if (LOWORD(wParam) == WA_INACTIVE || w->showState == ShowState::Minimized) return 0;
+    HWND back = w->lastFocus;
+    if (back && (back == w->handle || IsChild(w->handle, back)) && IsWindowEnabled(back)) SetFocus(back);
+    else SetFocus(w->handle);
+    return 0;
+}
+
+LRESULT OnWindowPosChanged(Window* w, LPARAM lParam) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+    if (!pos) return 0;
+    HWND hwnd = w->handle;
+    if (!(pos->flags & SWP_NOSIZE)) {
+        RECT c;
+        GetClientRect(hwnd, &c);
+        WPARAM kind = IsIconic(hwnd) ? SIZE_MINIMIZED : IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessageA(hwnd, WM_SIZE, kind, kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(c.right, c.bottom));
+        if (!(w = Find(hwnd))) return 0;
+    }
+    if (!(pos->flags & SWP_NOMOVE))
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+    return 0;
+}
+
+LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    bool alt = (lParam >> 29) & 1;
+    if (wParam == VK_F4 && alt) {
+        Window* top = TopLevelOf(Find(hwnd));
+        if (top) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    return 0;
+}
+
+// Messages a child leaves alone travel to its parent.
+LRESULT ToParent(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!w->parent) return 0;
+    return SendMessageA(w->parent->handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+int MenuBarHeight(Window* w) { return w->IsTopLevel() && w->menu ? GetSystemMetrics(SM_CYMENU) : 0; }
+
+}  // namespace wm
+
+using namespace wm;
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    switch (message) {
+    case WM_NCCREATE: return OnNcCreate(w, lParam);
+    case WM_NCCALCSIZE: return OnNcCalcSize(w, lParam);
+    case WM_NCHITTEST: return OnNcHitTest(w, lParam);
+    case WM_NCPAINT: return OnNcPaint(w);
+    case WM_NCACTIVATE: return TRUE;
+    case WM_ERASEBKGND: return OnEraseBackground(w, wParam);
+    case WM_PAINT: return OnPaint(hwnd);
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+    case WM_SETTEXT: return OnSetText(w, lParam);
+    case WM_GETTEXT: return OnGetText(w, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETCURSOR: return OnSetCursor(w, wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(w, wParam);
+    case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(w, lParam);
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_MOUSEACTIVATE: return 1;  // activate
+    case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU: return ToParent(w, message, wParam, lParam);
+    default: return 0;
+    }
+}

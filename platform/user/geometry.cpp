@@ -1,0 +1,436 @@
+// Window geometry: rectangles, coordinates, moving, sizing, showing, placement.
+// A top-level window's rectangle is its frame on the desktop: the desktop's
+// margins around the host window, whose top rows hold our menu bar.
+#include <platform/user.h>
+
+#include <algorithm>
+
+#include "gdi/gdi_internal.h"
+#include "host/host.h"
+#include "user/wm.h"
+
+namespace wm {
+namespace {
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+WPARAM SizeKind(Window* w) {
+    if (!w->IsTopLevel()) return SIZE_RESTORED;
+    switch (w->showState) {
+    case ShowState::Minimized: return SIZE_MINIMIZED;
+    case ShowState::Maximized: return SIZE_MAXIMIZED;
+    default: return SIZE_RESTORED;
+    }
+}
+
+RECT InnerRect(Window* w) {
+    return RECT{w->rect.left + w->margins.left, w->rect.top + w->margins.top, w->rect.right - w->margins.right,
+                w->rect.bottom - w->margins.bottom};
+}
+
+// The parts of the new client area that the old one did not cover, or all of it
+// when the class asks for a full redraw in the direction that changed.
+void InvalidateAfterResize(Window* w, const RECT& oldClient) {
+    int oldW = Width(oldClient), oldH = Height(oldClient);
+    int newW = Width(w->client), newH = Height(w->client);
+    UINT cs = w->cls->style;
+    if ((oldW != newW && (cs & CS_HREDRAW)) || (oldH != newH && (cs & CS_VREDRAW))) {
+        Invalidate(w, nullptr, true, false);
+    } else {
+        if (newW > oldW) {
+            RECT strip{oldW, 0, newW, newH};
+            Invalidate(w, &strip, true, false);
+        }
+        if (newH > oldH) {
+            RECT strip{0, oldH, newW, newH};
+            Invalidate(w, &strip, true, false);
+        }
+    }
+    if (oldW != newW) InvalidateNonClient(w);
+}
+
+void SendSizeAndMove(Window* w, bool sized, bool moved) {
+    HWND hwnd = w->handle;
+    if (sized)
+        SendMessageA(hwnd, WM_SIZE, SizeKind(w),
+                     w->showState == ShowState::Minimized && w->IsTopLevel()
+                         ? 0
+                         : MAKELPARAM(Width(w->client), Height(w->client)));
+    if (moved && (w = Find(hwnd)))
+        SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+}
+
+// Changes the rectangle of a window and everything that follows from it:
+// client area, surface, host window, invalidation, WM_WINDOWPOSCHANGED.
+void ApplyRect(Window* w, const RECT& next, UINT flags, bool fromHost) {
+    HWND hwnd = w->handle;
+    RECT old = w->rect;
+    RECT oldClient = w->client;
+    bool moved = next.left != old.left || next.top != old.top;
+    bool sized = Width(next) != Width(old) || Height(next) != Height(old);
+    w->rect = next;
+    RecalcClient(w);
+    if (w->IsTopLevel()) {
+        if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+        ResizeSurface(w);
+        if (!fromHost) SyncHostGeometry(w);
+        if (sized && !(flags & SWP_NOREDRAW)) InvalidateAfterResize(w, oldClient);
+    } else if ((moved || sized) && !(flags & SWP_NOREDRAW) && w->Visible()) {
+        RECT both{std::min(old.left, next.left), std::min(old.top, next.top), std::max(old.right, next.right),
+                  std::max(old.bottom, next.bottom)};
+        InvalidateArea(w->parent, both);
+    }
+    WINDOWPOS pos{hwnd, nullptr, next.left, next.top, Width(next), Height(next),
+                  flags | (moved ? 0u : static_cast<UINT>(SWP_NOMOVE)) | (sized ? 0u : static_cast<UINT>(SWP_NOSIZE))};
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void Restack(Window* w, HWND after) {
+    std::vector<Window*>* siblings = w->parent ? &w->parent->children : nullptr;
+    if (!siblings) {
+        if (after != HWND_BOTTOM) host::Activate(w->screen);
+        return;
+    }
+    siblings->erase(std::remove(siblings->begin(), siblings->end(), w), siblings->end());
+    if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+        siblings->insert(siblings->begin(), w);
+    } else if (after == HWND_BOTTOM) {
+        siblings->push_back(w);
+    } else {
+        auto it = std::find_if(siblings->begin(), siblings->end(), [&](Window* s) { return s->handle == after; });
+        siblings->insert(it == siblings->end() ? siblings->begin() : it + 1, w);
+    }
+    if (w->Visible()) InvalidateArea(w->parent, w->rect);
+}
+
+void SetVisible(Window* w, bool visible) {
+    HWND hwnd = w->handle;
+    SendMessageA(hwnd, WM_SHOWWINDOW, visible, 0);
+    if (!(w = Find(hwnd))) return;
+    if (visible) w->style |= WS_VISIBLE;
+    else w->style &= ~WS_VISIBLE;
+    if (!w->IsTopLevel()) {
+        InvalidateArea(w->parent, w->rect);
+        if (!visible) {
+            HWND focus = GetFocus();
+            if (focus == hwnd || IsChild(hwnd, focus)) SetFocus(nullptr);
+        }
+        return;
+    }
+    if (visible) {
+        InvalidateAll(w);
+    } else {
+        host::Show(w->screen, host::ShowMode::Hide);
+        if (GetActiveWindow() == hwnd) SetActiveTopLevel(Find(w->owner), false);
+    }
+}
+
+void SetShowState(Window* w, ShowState state) {
+    if (w->showState == state) return;
+    if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    w->showState = state;
+    RECT next = w->rect;
+    if (state == ShowState::Maximized) next = host::PrimaryScreen().work;
+    else if (state == ShowState::Normal) next = w->normalRect;
+    HWND hwnd = w->handle;
+    bool sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
+    if (next.left != w->rect.left || next.top != w->rect.top || sized) ApplyRect(w, next, SWP_NOZORDER, false);
+    // A change of state always tells the window, even when its size stays.
+    if ((w = Find(hwnd)) && !sized) SendSizeAndMove(w, true, false);
+}
+
+}  // namespace
+
+POINT SurfaceOrigin(Window* w) {
+    if (w->IsTopLevel()) return POINT{-w->margins.left, -w->margins.top};
+    POINT p = SurfaceOrigin(w->parent);
+    return POINT{p.x + w->parent->client.left + w->rect.left, p.y + w->parent->client.top + w->rect.top};
+}
+
+RECT ClientOnScreen(Window* w) {
+    POINT origin;
+    if (w->IsTopLevel()) {
+        origin = POINT{w->rect.left, w->rect.top};
+    } else {
+        RECT parent = ClientOnScreen(w->parent);
+        origin = POINT{parent.left + w->rect.left, parent.top + w->rect.top};
+    }
+    return RECT{origin.x + w->client.left, origin.y + w->client.top, origin.x + w->client.right,
+                origin.y + w->client.bottom};
+}
+
+bool ReallyVisible(Window* w) {
+    for (; w; w = w->parent)
+        if (!w->Visible() || w->destroying) return false;
+    return true;
+}
+
+void RecalcClient(Window* w) {
+    RECT r = w->rect;
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = r;
+    SendMessageA(w->handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&params.rgrc[0]));
+    RECT c = params.rgrc[0];
+    c.left = std::clamp(c.left, r.left, r.right);
+    c.right = std::clamp(c.right, c.left, r.right);
+    c.top = std::clamp(c.top, r.top, r.bottom);
+    c.bottom = std::clamp(c.bottom, c.top, r.bottom);
+    w->client = RECT{c.left - r.left, c.top - r.top, c.right - r.left, c.bottom - r.top};
+}
+
+void SyncHostGeometry(Window* w) {
+    if (!w->IsTopLevel() || !w->screen) return;
+    RECT inner = InnerRect(w);
+    host::Place(w->screen, POINT{w->rect.left, w->rect.top}, Width(inner), Height(inner));
+}
+
+void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
+    RememberMargins(margins);
+    w->margins = margins;
+    RECT next{inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
+              inner.bottom + margins.bottom};
+    if (EqualRect(&next, &w->rect)) {
+        RecalcClient(w);
+        ResizeSurface(w);
+        return;
+    }
+    ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
+}
+
+void ApplyHostState(Window* w, int state) {
+    ShowState next = state == host::Event::Minimized   ? ShowState::Minimized
+                     : state == host::Event::Maximized ? ShowState::Maximized
+                                                       : ShowState::Normal;
+    if (next == w->showState) return;
+    if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    w->showState = next;
+    SendSizeAndMove(w, true, false);  // the host's own geometry report follows
+}
+
+}  // namespace wm
+
+using namespace wm;
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    Window* w = Find(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    WINDOWPOS pos{hwnd, insertAfter, x, y, cx, cy, flags};
+    if (flags & SWP_NOMOVE) {
+        pos.x = w->rect.left;
+        pos.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        pos.cx = w->rect.right - w->rect.left;
+        pos.cy = w->rect.bottom - w->rect.top;
+    }
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if (!(w = Find(hwnd))) return FALSE;
+    if (!(flags & SWP_NOZORDER)) Restack(w, pos.hwndInsertAfter);
+    if ((flags & SWP_HIDEWINDOW) && w->Visible()) SetVisible(w, false);
+    if (!(w = Find(hwnd))) return FALSE;
+    RECT next{pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+    ApplyRect(w, next, flags, false);
+    if (!(w = Find(hwnd))) return FALSE;
+    if ((flags & SWP_SHOWWINDOW) && !w->Visible()) {
+        SetVisible(w, true);
+        if ((w = Find(hwnd)) && w->IsTopLevel()) {
+            host::Show(w->screen, host::ShowMode::Normal);
+            if (!(flags & SWP_NOACTIVATE)) SetActiveTopLevel(w, false);
+        }
+    }
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    Window* w = Find(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    BOOL wasVisible = w->Visible();
+    if (cmd == SW_HIDE) {
+        if (wasVisible) SetVisible(w, false);
+        return wasVisible;
+    }
+    if (!w->IsTopLevel()) {
+        if (!wasVisible) SetVisible(w, true);
+        return wasVisible;
+    }
+    ShowState state = w->showState;
+    host::ShowMode mode = host::ShowMode::Normal;
+    bool activate = true;
+    switch (cmd) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        state = ShowState::Minimized;
+        activate = cmd == SW_SHOWMINIMIZED;
+        break;
+    case SW_SHOWMAXIMIZED: state = ShowState::Maximized; break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT: state = ShowState::Normal; break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA: activate = false; break;
+    default: break;  // SW_SHOW keeps the state
+    }
+    if (!wasVisible) SetVisible(w, true);
+    if (!(w = Find(hwnd))) return wasVisible;
+    SetShowState(w, state);
+    if (!(w = Find(hwnd))) return wasVisible;
+    switch (w->showState) {
+    case ShowState::Minimized: mode = host::ShowMode::Minimized; break;
+    case ShowState::Maximized: mode = host::ShowMode::Maximized; break;
+    default: mode = activate ? host::ShowMode::Normal : host::ShowMode::NormalNoActivate; break;
+    }
+    host::Show(w->screen, mode);
+    if (activate && w->showState != ShowState::Minimized) SetActiveTopLevel(w, false);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hwnd) { return ReallyVisible(Find(hwnd)); }
+
+BOOL IsIconic(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->IsTopLevel() && w->showState == ShowState::Minimized;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && w->IsTopLevel() && w->showState == ShowState::Maximized;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->IsTopLevel()) {
+        *rect = w->rect;
+    } else {
+        RECT parent = ClientOnScreen(w->parent);
+        *rect = w->rect;
+        OffsetRect(rect, parent.left, parent.top);
+    }
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+    Window* w = Find(hwnd);
+    if (!w || !rect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+    Window* w = Find(hwnd);
+    if (!w || !point) return FALSE;
+    RECT c = ClientOnScreen(w);
+    point->x -= c.left;
+    point->y -= c.top;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+    Window* w = Find(hwnd);
+    if (!w || !point) return FALSE;
+    RECT c = ClientOnScreen(w);
+    point->x += c.left;
+    point->y += c.top;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    POINT a{0, 0}, b{0, 0};
+    if (from && !ClientToScreen(from, &a)) return 0;
+    if (to && !ClientToScreen(to, &b)) return 0;
+    int dx = a.x - b.x, dy = a.y - b.y;
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
+    Window* w = Find(hwnd);
+    if (!w || !wp) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    wp->length = sizeof(WINDOWPLACEMENT);
+    wp->flags = 0;
+    wp->ptMinPosition = POINT{-1, -1};
+    wp->ptMaxPosition = POINT{-1, -1};
+    if (!w->IsTopLevel()) {
+        wp->showCmd = w->Visible() ? SW_SHOWNORMAL : SW_HIDE;
+        wp->rcNormalPosition = w->rect;
+        return TRUE;
+    }
+    switch (w->showState) {
+    case ShowState::Minimized: wp->showCmd = SW_SHOWMINIMIZED; break;
+    case ShowState::Maximized: wp->showCmd = SW_SHOWMAXIMIZED; break;
+    default: wp->showCmd = SW_SHOWNORMAL; break;
+    }
+    wp->rcNormalPosition = w->showState == ShowState::Normal ? w->rect : w->normalRect;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
+    Window* w = Find(hwnd);
+    if (!w || !wp) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    RECT r = wp->rcNormalPosition;
+    if (r.right < r.left) std::swap(r.left, r.right);
+    if (r.bottom < r.top) std::swap(r.top, r.bottom);
+    if (w->IsTopLevel()) {
+        // A rectangle off every screen comes back onto the nearest one.
+        RECT screen = host::NearestScreenRect(r, true);
+        RECT inside;
+        if (!IntersectRect(&inside, &r, &screen)) {
+            int width = std::min(Width(r), Width(screen)), height = std::min(Height(r), Height(screen));
+            int x = std::clamp<int>(r.left, screen.left, screen.right - width);
+            int y = std::clamp<int>(r.top, screen.top, screen.bottom - height);
+            r = RECT{x, y, x + width, y + height};
+        }
+    }
+    if (w->showState == ShowState::Normal) {
+        SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        w->normalRect = r;
+    }
+    if (!Find(hwnd)) return FALSE;
+    if (wp->showCmd != SW_HIDE) ShowWindow(hwnd, static_cast<int>(wp->showCmd));
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) return FALSE;
+    if (IsTopLevelStyle(style)) {
+        RECT m = LastKnownMargins();
+        rect->left -= m.left;
+        rect->top -= m.top;
+        rect->right += m.right;
+        rect->bottom += m.bottom;
+        if (menu) rect->top -= GetSystemMetrics(SM_CYMENU);
+        return TRUE;
+    }
+    int edge = (exStyle & WS_EX_CLIENTEDGE ? 2 : 0) + (style & WS_BORDER ? 1 : 0);
+    InflateRect(rect, edge, edge);
+    return TRUE;
+}

@@ -1,0 +1,354 @@
+// The thread's message queue. Fetch order: posted messages, the quit request,
+// input, WM_PAINT for a window with something to paint, and last WM_TIMER for a
+// timer that is due. Sent messages are plain nested calls.
+#include <platform/kernel.h>
+#include <platform/user.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+
+#include "host/host.h"
+#include "kernel/clock.h"
+#include "kernel/handles.h"
+#include "user/wm.h"
+
+namespace wm {
+namespace {
+
+struct QueuedInput {
+    MSG msg;
+    std::string keyText;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    TIMERPROC proc;
+    std::uint64_t due;
+};
+
+struct Queue {
+    std::deque<MSG> posted;
+    std::deque<QueuedInput> input;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    UINT_PTR nextThreadTimerId = 1;
+    std::map<std::string, UINT> registered;
+    UINT nextRegistered = 0xC000;
+    int sendDepth = 0;
+    DWORD lastTime = 0;
+    POINT lastPos{0, 0};
+    // The key message TranslateMessage may be given next, and its characters.
+    MSG lastKey{};
+    std::string lastKeyText;
+};
+
+Queue& Q() {
+    static auto* queue = new Queue;
+    return *queue;
+}
+
+constexpr UINT kMinimumTimerMs = 10;
+
+bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}};
+    GetCursorPos(&m.pt);
+    return m;
+}
+
+void Took(const MSG& m) {
+    Q().lastTime = m.time;
+    Q().lastPos = m.pt;
+}
+
+bool FetchPosted(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+    auto& posted = Q().posted;
+    for (auto it = posted.begin(); it != posted.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        *out = *it;
+        if (remove) posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool FetchInput(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+    auto& input = Q().input;
+    for (auto it = input.begin(); it != input.end(); ++it) {
+        if (!Matches(it->msg, filter, first, last)) continue;
+        *out = it->msg;
+        if (remove) {
+            if (out->message == WM_KEYDOWN || out->message == WM_SYSKEYDOWN) {
+                Q().lastKey = *out;
+                Q().lastKeyText = it->keyText;
+            }
+            UpdateKeyStateFromMessage(*out);
+            input.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FetchPaint(MSG* out, HWND filter, UINT first, UINT last) {
+    Window* w = NextWindowToPaint();
+    for (; w; w = nullptr) {
+        MSG m = Stamp(w->handle, WM_PAINT, 0, 0);
+        if (!Matches(m, filter, first, last)) return false;
+        *out = m;
+        return true;
+    }
+    return false;
+}
+
+bool FetchTimer(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+    std::uint64_t now = kernel::NowMs();
+    Timer* best = nullptr;
+    for (Timer& t : Q().timers) {
+        if (t.due > now) continue;
+        MSG m = Stamp(t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc));
+        if (!Matches(m, filter, first, last)) continue;
+        if (!best || t.due < best->due) best = &t;
+    }
+    if (!best) return false;
+    *out = Stamp(best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc));
+    // One WM_TIMER however late: the next one is an interval after this one is taken.
+    if (remove) best->due = now + best->elapse;
+    return true;
+}
+
+}  // namespace
+
+void PostInput(const MSG& msg, std::string keyText) { Q().input.push_back(QueuedInput{msg, std::move(keyText)}); }
+
+bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    HandleHostEvents();
+    if (FetchPosted(msg, filter, first, last, remove)) return Took(*msg), true;
+    if (Q().quitPosted) {
+        *msg = Stamp(nullptr, WM_QUIT, static_cast<WPARAM>(Q().quitCode), 0);
+        if (remove) Q().quitPosted = false;
+        return true;
+    }
+    if (FetchInput(msg, filter, first, last, remove)) return Took(*msg), true;
+    if (FetchPaint(msg, filter, first, last)) return true;
+    if (FetchTimer(msg, filter, first, last, remove)) return Took(*msg), true;
+    return false;
+}
+
+int MsUntilNextTimer() {
+    if (Q().timers.empty()) return -1;
+    std::uint64_t now = kernel::NowMs(), next = UINT64_MAX;
+    for (const Timer& t : Q().timers) next = std::min(next, t.due);
+    return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 0x7FFFFFFF));
+}
+
+void KillTimersOf(HWND hwnd) {
+    auto& timers = Q().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                 timers.end());
+}
+
+void RemoveMessagesOf(HWND hwnd) {
+    auto& posted = Q().posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                 posted.end());
+    auto& input = Q().input;
+    input.erase(std::remove_if(input.begin(), input.end(), [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
+                input.end());
+}
+
+DWORD MessageTime() { return Q().lastTime; }
+POINT LastMessagePos() { return Q().lastPos; }
+
+std::string TakeKeyText(const MSG& msg) {
+    const MSG& k = Q().lastKey;
+    if (k.hwnd != msg.hwnd || k.message != msg.message || k.wParam != msg.wParam || k.lParam != msg.lParam ||
+        k.time != msg.time)
+        return {};
+    std::string text = std::move(Q().lastKeyText);
+    Q().lastKeyText.clear();
+    Q().lastKey = MSG{};
+    return text;
+}
+
+}  // namespace wm
+
+using namespace wm;
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(hwnd);
+    if (!w || !w->proc) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ++Q().sendDepth;
+    LRESULT result = w->proc(hwnd, message, wParam, lParam);
+    --Q().sendDepth;
+    return result;
+}
+
+BOOL InSendMessage() { return Q().sendDepth > 0; }
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !Find(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    Q().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    Q().quitPosted = true;
+    Q().quitCode = exitCode;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+    if (!msg) return -1;
+    for (;;) {
+        if (FetchMessage(msg, hwnd, first, last, true)) return msg->message != WM_QUIT;
+        PresentAll();
+        if (!host::IsRunning() && MsUntilNextTimer() < 0) {
+            // Nothing can ever arrive: no host to wake us and no timer to wait for.
+            msg->message = WM_QUIT;
+            return FALSE;
+        }
+        host::ProcessEvents(kernel::IsVirtualClock() ? 0 : MsUntilNextTimer());
+        if (!host::IsRunning() && MsUntilNextTimer() > 0) Sleep(static_cast<DWORD>(MsUntilNextTimer()));
+    }
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+    if (!msg) return FALSE;
+    host::ProcessEvents(0);
+    return FetchMessage(msg, hwnd, first, last, (flags & PM_REMOVE) != 0);
+}
+
+BOOL WaitMessage() {
+    MSG m;
+    if (FetchMessage(&m, nullptr, 0, 0, false)) return TRUE;
+    PresentAll();
+    host::ProcessEvents(MsUntilNextTimer());
+    return TRUE;
+}
+
+namespace {
+
+// The character a key produces when the host did not say: tests that post key
+// messages themselves, or keys with no text of their own.
+std::string FallbackKeyText(const MSG& m) {
+    int vk = static_cast<int>(m.wParam);
+    bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (control) return std::string(1, static_cast<char>(vk - 'A' + 1));
+        return std::string(1, static_cast<char>(shift ? vk : std::tolower(vk)));
+    }
+    if (control) return {};
+    if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
+    switch (vk) {
+    case VK_BACK: return "\b";
+    case VK_TAB: return "\t";
+    case VK_RETURN: return "\r";
+    case VK_ESCAPE: return "\x1b";
+    case VK_SPACE: return " ";
+    default: return {};
+    }
+}
+
+}  // namespace
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
+        return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+    }
+    std::string text = TakeKeyText(*msg);
+    if (text.empty()) text = FallbackKeyText(*msg);
+    UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    for (char c : text) {
+        MSG m = *msg;
+        m.message = charMessage;
+        m.wParam = static_cast<unsigned char>(c);
+        Q().posted.push_back(m);
+    }
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        PresentAll();
+        return 0;
+    }
+    Window* w = Find(msg->hwnd);
+    if (!w || !w->proc) return 0;
+    if (msg->message == WM_PAINT && w->ncPaintPending) {
+        w->ncPaintPending = false;
+        SendMessageA(msg->hwnd, WM_NCPAINT, 1, 0);
+        if (!(w = Find(msg->hwnd))) return 0;
+    }
+    LRESULT result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    PresentAll();
+    return result;
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+UINT RegisterWindowMessageA(LPCSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [it, added] = Q().registered.try_emplace(key, Q().nextRegistered);
+    if (added) {
+        if (Q().nextRegistered == 0xFFFF) return 0;
+        ++Q().nextRegistered;
+    }
+    return it->second;
+}
+
+DWORD GetMessageTime() { return MessageTime(); }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+    if (hwnd && !Find(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    elapse = std::max(elapse, kMinimumTimerMs);
+    std::uint64_t due = kernel::NowMs() + elapse;
+    if (!hwnd) id = Q().nextThreadTimerId++;
+    for (Timer& t : Q().timers) {
+        if (t.hwnd == hwnd && t.id == id) {
+            t.elapse = elapse;
+            t.proc = proc;
+            t.due = due;
+            return hwnd ? 1 : id;
+        }
+    }
+    Q().timers.push_back(Timer{hwnd, id, elapse, proc, due});
+    return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    auto& timers = Q().timers;
+    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == timers.end()) return FALSE;
+    timers.erase(it);
+    return TRUE;
+}

@@ -1,0 +1,143 @@
+// The window manager's state. Windows form a tree under the desktop: top-level
+// windows (no WS_CHILD, or WS_POPUP) each own a host screen window and a
+// surface; children are rectangles that paint into their top-level window's
+// surface. Start reading at Window, then windows.cpp (creation, destruction,
+// geometry), queue.cpp (the message queue), input.cpp and paint.cpp.
+#pragma once
+
+#include <platform/kernel.h>
+#include <platform/user.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/region.h"
+
+namespace gdi {
+struct Surface;
+}
+namespace host {
+class ScreenWindow;
+}
+
+namespace wm {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menuName;   // by name, or
+    int menuId = 0;         // by number
+    bool system = false;    // exists from the start for every module
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct Window {
+    HWND handle = nullptr;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    Window* parent = nullptr;           // children only
+    HWND owner = nullptr;               // top-level only
+    std::vector<Window*> children;      // z-order, topmost first
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{0, 0, 0, 0};              // window rectangle: parent client coords, or screen
+    RECT client{0, 0, 0, 0};            // client rectangle in window coordinates
+    std::string text;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;                    // child id
+    HMENU menu = nullptr;               // top-level menu bar
+    HINSTANCE instance = nullptr;
+    std::vector<unsigned char> extra;
+
+    gdi::Region update;                 // client coordinates
+    bool erasePending = false;
+    bool ncPaintPending = false;
+    bool created = false;               // WM_NCCREATE done: destruction sends messages
+    bool destroying = false;
+
+    // top-level only
+    host::ScreenWindow* screen = nullptr;
+    std::shared_ptr<gdi::Surface> surface;
+    RECT margins{0, 0, 0, 0};           // the desktop's frame around the host window
+    ShowState showState = ShowState::Normal;
+    RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
+    HWND lastFocus = nullptr;           // restored on activation
+
+    bool IsTopLevel() const { return parent == nullptr; }
+    bool Visible() const { return (style & WS_VISIBLE) != 0; }
+};
+
+// ---------------------------------------------------------------- lookup
+
+Window* Find(HWND hwnd);             // live windows only
+Window* FindAny(HWND hwnd);          // also windows being destroyed
+Window* TopLevelOf(Window* w);
+std::vector<Window*> TopLevels();    // creation order
+bool IsTopLevelStyle(DWORD style);
+RECT LastKnownMargins();
+void RememberMargins(const RECT& margins);
+
+WindowClass* FindClass(LPCSTR name, HINSTANCE instance);
+void RegisterSystemClasses();
+// The window procedure of a system control class.
+WNDPROC SystemControlProc(const char* className);
+
+// ---------------------------------------------------------------- geometry
+
+// Offset of the window's top-left corner on its top-level surface.
+POINT SurfaceOrigin(Window* w);
+// The window's client rectangle in screen coordinates.
+RECT ClientOnScreen(Window* w);
+bool ReallyVisible(Window* w);       // it and every ancestor visible
+int MenuBarHeight(Window* w);
+// Computes the client rectangle from the window rectangle and styles.
+void RecalcClient(Window* w);
+// Window rectangle update from the host (resize, move, frame change).
+void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins);
+void ApplyHostState(Window* w, int hostState);
+void SyncHostGeometry(Window* w);
+
+// ---------------------------------------------------------------- painting
+
+void Invalidate(Window* w, const RECT* clientRect, bool erase, bool children);
+void InvalidateNonClient(Window* w);
+// Invalidates the area of parent's client rect (parent coordinates) for the
+// parent and every child under it.
+void InvalidateArea(Window* parent, const RECT& area);
+void InvalidateAll(Window* topLevel);
+Window* NextWindowToPaint();
+void PresentAll();
+void ResizeSurface(Window* topLevel);
+gdi::Region VisibleRegion(Window* w, bool clientOnly);  // surface coordinates
+
+// ---------------------------------------------------------------- input
+
+void HandleHostEvents();
+void ForgetWindow(Window* w);        // focus, capture, hover, active
+void SetActiveTopLevel(Window* w, bool byClick);
+void UpdateKeyStateFromMessage(const MSG& msg);
+// The characters TranslateMessage posts for a key message it takes.
+std::string TakeKeyText(const MSG& msg);
+
+// ---------------------------------------------------------------- queue
+
+void PostInput(const MSG& msg, std::string keyText = {});
+// One turn of fetching: what GetMessageA and PeekMessageA share.
+bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove);
+// Milliseconds until the next timer is due; -1 when there is none.
+int MsUntilNextTimer();
+void KillTimersOf(HWND hwnd);
+void RemoveMessagesOf(HWND hwnd);
+DWORD MessageTime();
+POINT LastMessagePos();
+
+}  // namespace wm

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages whatever the build, the tests and the
+# benchmark need and the machine lacks. Quiet when nothing is missing.
+set -euo pipefail
+
+packages=(
+    cmake g++ libgtest-dev libbenchmark-dev
+    qt6-base-dev libgl-dev libxkbcommon-x11-0
+    fonts-urw-base35 fonts-dejavu-core
+    # headless runs, screenshots and the end-to-end tests
+    xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
+    # bench/tools/firstmap.c
+    libx11-dev
+)
+
+installed() {
+    [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) == ii* ]]
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    installed "$p" || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+echo "setup.sh: installing ${missing[*]}" >&2
+
+sudo=()
+if ((EUID != 0)); then
+    command -v sudo >/dev/null || {
+        echo "setup.sh: error: not root and no sudo; install as root: ${missing[*]}" >&2
+        exit 1
+    }
+    sudo=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get update -q </dev/null; then
+    echo "setup.sh: error: apt-get update failed" >&2
+    exit 1
+fi
+if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; then
+    echo "setup.sh: error: apt-get install failed for: ${missing[*]}" >&2
+    exit 1
+fi
+
+still=()
+for p in "${missing[@]}"; do
+    installed "$p" || still+=("$p")
+done
+if ((${#still[@]} > 0)); then
+    echo "setup.sh: error: still not installed after apt-get: ${still[*]}" >&2
+    exit 1
+fi
