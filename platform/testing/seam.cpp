@@ -181,11 +181,15 @@ void Type(const std::string& text) {
     }
 }
 
-void RequestClose(HWND top) {
+void QueueClose(HWND top) {
     host::Event ev;
     ev.type = host::Event::Type::Close;
     ev.hwnd = top;
     host::PendingEvents().push_back(ev);
+}
+
+void RequestClose(HWND top) {
+    QueueClose(top);
     PumpUntilIdle();
 }
 

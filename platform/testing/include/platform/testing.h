@@ -48,8 +48,10 @@ void KeyUp(int vk, int modifiers = 0);
 void Key(int vk, const std::string& text = {}, int modifiers = 0);
 void Type(const std::string& text);
 
-// The desktop asks a top-level window to close (its close button).
+// The desktop asks a top-level window to close (its close button), then pumps.
 void RequestClose(HWND topLevel);
+// The same request left for whichever message loop runs next.
+void QueueClose(HWND topLevel);
 // The desktop's window manager resizes a top-level window's host window.
 void HostResize(HWND topLevel, int innerWidth, int innerHeight);
 
