@@ -9,7 +9,8 @@
  * M  ms from just before fork+exec to the first MapNotify of a top-level
  *    window of COMMAND (by _NET_WM_PID when the window has one).
  * P  ms to the first look at that window whose pixels are not all one
- *    colour. The window is read with XGetImage every 1 ms, so P is late
+ *    colour, or all one colour other than black (an X window nobody has
+ *    drawn on reads as black here; an empty document may be all white). The window is read with XGetImage every 1 ms, so P is late
  *    by at most one read; the reads also take CPU from COMMAND.
  * R  VmRSS of COMMAND's process in KiB, SETTLE_MS (default 1000) after P.
  * E  COMMAND's exit status after it was sent WM_DELETE_WINDOW, as a
@@ -114,6 +115,9 @@ static int window_is_childs(Display *dpy, Window w, Atom net_wm_pid)
     }
     return ours;
 }
+
+/* 1 if every pixel of the image is black: nothing drawn yet. */
+static int unpainted(XImage *img);
 
 /* 1 if every pixel of the image has the same colour. */
 static int uniform(XImage *img)
@@ -253,9 +257,9 @@ int main(int argc, char **argv)
         if (wa.map_state == IsViewable && wa.width > 1 && wa.height > 1) {
             XImage *img = XGetImage(dpy, win, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
             if (img) {
-                const int flat = uniform(img);
+                const int blank = unpainted(img);
                 XDestroyImage(img);
-                if (!flat) {
+                if (!blank) {
                     t_paint = t_look;
                     break;
                 }
@@ -309,4 +313,12 @@ int main(int argc, char **argv)
            WEXITSTATUS(status));
     XCloseDisplay(dpy);
     return WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+static int unpainted(XImage *img)
+{
+    unsigned long mask = img->red_mask | img->green_mask | img->blue_mask;
+    if (!mask)
+        mask = ~0UL;
+    return uniform(img) && (XGetPixel(img, 0, 0) & mask) == 0;
 }

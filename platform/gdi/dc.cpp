@@ -19,6 +19,7 @@ kernel::HandleTable<DC>& DCs() {
 HDC AddDC(std::unique_ptr<DC> dc) {
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->pen = GetStockObject(BLACK_PEN);
+    dc->font = GetStockObject(SYSTEM_FONT);
     return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
 }
 
@@ -71,7 +72,7 @@ QRegion ToQRegion(const Region& r) {
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 Painter::Painter(DC& dc) : dc_(dc) {
-    if (dc.kind != DCKind::Window || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
+    if (dc.kind == DCKind::Info || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
     ok_ = painter_.begin(&dc.surface->image);
     if (!ok_) return;
     painter_.setClipRegion(ToQRegion(dc.clip));
@@ -96,6 +97,11 @@ Painter::~Painter() {
 void Painter::Fill(const RECT& r, COLORREF color) {
     if (!ok_ || RectEmpty(r)) return;
     painter_.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+    Touch(r);
+}
+
+void Painter::Touch(const RECT& r) {
+    if (RectEmpty(r)) return;
     if (RectEmpty(touched_)) {
         touched_ = r;
     } else {
@@ -150,10 +156,57 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     DC* dc = FindDC(hdc);
-    if (!dc || dc->kind != DCKind::Window || !dc->surface) return CLR_INVALID;
+    if (!dc || dc->kind == DCKind::Info || !dc->surface) return CLR_INVALID;
     POINT p{x + dc->origin.x, y + dc->origin.y};
     if (!dc->clip.Contains(p)) return CLR_INVALID;
     const Surface& s = *dc->surface;
     QRgb rgb = s.image.pixel(static_cast<int>(p.x * s.dpr), static_cast<int>(p.y * s.dpr));
     return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+HDC CreateCompatibleDC(HDC) {
+    auto dc = std::make_unique<DC>();
+    dc->kind = DCKind::Memory;
+    HDC hdc = AddDC(std::move(dc));
+    SelectObject(hdc, DefaultBitmap());
+    return hdc;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->textColor;
+    dc->textColor = color & 0xFFFFFF;
+    return old;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    return dc ? dc->textColor : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return CLR_INVALID;
+    COLORREF old = dc->bkColor;
+    dc->bkColor = color & 0xFFFFFF;
+    return old;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    return dc ? dc->bkColor : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+    DC* dc = FindDC(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    return dc ? dc->bkMode : 0;
 }

@@ -9,10 +9,12 @@
 #include <platform/kernel.h>
 #include <platform/user.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
 #include <memory>
+#include <string>
 
 #include "gdi/region.h"
 
@@ -33,6 +35,21 @@ struct Surface {
 
 enum class ObjectKind { Brush, Pen, Font, Bitmap };
 
+// A realised font: the face the desktop's font configuration matched and the
+// metrics every text call needs, measured once.
+struct FontData {
+    LOGFONTA logFont{};
+    QFont font;
+    std::string face;
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+    int maxCharWidth = 0;
+    bool fixedPitch = false;
+};
+
 struct Object {
     ObjectKind kind = ObjectKind::Brush;
     bool stock = false;      // stock and system-colour objects are never deleted
@@ -40,9 +57,11 @@ struct Object {
     COLORREF color = 0;
     int sysColor = -1;       // a system colour brush follows the palette
     int penWidth = 1;
+    std::shared_ptr<FontData> font;
+    std::shared_ptr<Surface> bitmap;  // a bitmap's pixels, shared with a DC it is selected into
 };
 
-enum class DCKind { Window, Info };
+enum class DCKind { Window, Memory, Info };
 
 struct DC {
     DCKind kind = DCKind::Window;
@@ -52,9 +71,12 @@ struct DC {
     HWND hwnd = nullptr;
     HGDIOBJ brush = nullptr;
     HGDIOBJ pen = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ bitmap = nullptr;  // memory DCs
+    POINT penPos{0, 0};
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
-    int bkMode = 2;  // OPAQUE
+    int bkMode = OPAQUE;
 };
 
 HDC CreateWindowDC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip, HWND hwnd);
@@ -65,6 +87,14 @@ Object* FindObject(HGDIOBJ object);
 bool BrushColor(HBRUSH brush, COLORREF* color);
 
 COLORREF SysColor(int index);
+// The realised font selected into a DC (the stock system font when none is).
+const FontData& SelectedFont(const DC& dc);
+std::shared_ptr<FontData> RealizeFont(const LOGFONTA& logFont);
+HGDIOBJ AddObject(const Object& object);
+HGDIOBJ DefaultBitmap();
+// Counts CreateFontIndirectA calls, for tests that a font is made once.
+int FontsCreated();
+QString ToQString(const char* text, int length);
 QColor ToQColor(COLORREF c);
 
 // Origin and clip of a DC applied to a QPainter on its surface, for one call.
@@ -75,6 +105,8 @@ public:
     bool Ok() const { return ok_; }
     QPainter& P() { return painter_; }
     void Fill(const RECT& logical, COLORREF color);
+    // Records a logical rectangle as changed, for drawing done with P().
+    void Touch(const RECT& logical);
 
 private:
     DC& dc_;

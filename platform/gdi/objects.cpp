@@ -17,10 +17,6 @@ kernel::HandleTable<Object>& Objects() {
     return *table;
 }
 
-HGDIOBJ AddObject(const Object& o) {
-    return reinterpret_cast<HGDIOBJ>(Objects().Add(std::make_unique<Object>(o)));
-}
-
 constexpr int kStockCount = DC_PEN + 1;
 constexpr int kSysColorCount = COLOR_MENUBAR + 1;
 
@@ -71,7 +67,26 @@ constexpr COLORREF kClassic[kSysColorCount] = {
     RGB(192, 192, 192), RGB(49, 106, 197),  RGB(212, 208, 200),
 };
 
+// The stock fonts: the desktop's interface font, a fixed face and the system font.
+HGDIOBJ StockFont(const char* face, int height, int pitch, int weight) {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitch);
+    lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+    Object o;
+    o.kind = ObjectKind::Font;
+    o.stock = true;
+    o.font = RealizeFont(lf);
+    return AddObject(o);
+}
+
 }  // namespace
+
+HGDIOBJ AddObject(const Object& o) {
+    return reinterpret_cast<HGDIOBJ>(Objects().Add(std::make_unique<Object>(o)));
+}
 
 COLORREF SysColor(int index) {
     if (index < 0 || index >= kSysColorCount) return 0;
@@ -100,7 +115,21 @@ using namespace gdi;
 
 HGDIOBJ GetStockObject(int index) {
     if (index < 0 || index >= kStockCount) return nullptr;
-    return StockTable()[index];
+    HGDIOBJ& slot = StockTable()[index];
+    if (!slot) {
+        // Fonts are matched on first use: the desktop's fonts are known only then.
+        switch (index) {
+        case SYSTEM_FONT: slot = StockFont("System", 16, VARIABLE_PITCH | FF_SWISS, FW_BOLD); break;
+        case DEFAULT_GUI_FONT: slot = StockFont("", 0, VARIABLE_PITCH | FF_SWISS, FW_NORMAL); break;
+        case ANSI_VAR_FONT: slot = StockFont("", 13, VARIABLE_PITCH | FF_SWISS, FW_NORMAL); break;
+        case OEM_FIXED_FONT:
+        case ANSI_FIXED_FONT:
+        case SYSTEM_FIXED_FONT:
+        case DEVICE_DEFAULT_FONT: slot = StockFont("Courier", 13, FIXED_PITCH | FF_MODERN, FW_NORMAL); break;
+        default: break;
+        }
+    }
+    return slot;
 }
 
 HBRUSH GetSysColorBrush(int index) {
@@ -143,7 +172,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     switch (o->kind) {
     case ObjectKind::Brush: slot = &dc->brush; break;
     case ObjectKind::Pen: slot = &dc->pen; break;
-    default: return HGDI_ERROR;
+    case ObjectKind::Font: slot = &dc->font; break;
+    case ObjectKind::Bitmap:
+        if (dc->kind != DCKind::Memory) return nullptr;
+        slot = &dc->bitmap;
+        dc->surface = o->bitmap;
+        dc->origin = POINT{0, 0};
+        dc->clip = Region(RECT{0, 0, o->bitmap->Width(), o->bitmap->Height()});
+        break;
     }
     HGDIOBJ old = *slot;
     *slot = object;

@@ -3,6 +3,8 @@
 // answers are those of a plain 1024 by 768 desktop so code running outside
 // WinMain still works.
 #include <QApplication>
+#include <QIcon>
+#include <QStyle>
 #include <QCursor>
 #include <QEventLoop>
 #include <QPalette>
@@ -201,6 +203,30 @@ POINT CursorPos() {
     if (!S().app) return POINT{0, 0};
     QPoint p = QCursor::pos();
     return POINT{p.x(), p.y()};
+}
+
+QImage SystemIconImage(int iconId, int size) {
+    if (!S().app) return {};
+    struct Row {
+        int id;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    };
+    // icon          theme name             the style's own picture
+    static const Row kRows[] = {
+        {32512, "application-x-executable", QStyle::SP_DesktopIcon},
+        {32513, "dialog-error", QStyle::SP_MessageBoxCritical},
+        {32514, "dialog-question", QStyle::SP_MessageBoxQuestion},
+        {32515, "dialog-warning", QStyle::SP_MessageBoxWarning},
+        {32516, "dialog-information", QStyle::SP_MessageBoxInformation},
+    };
+    for (const Row& row : kRows) {
+        if (row.id != iconId) continue;
+        QIcon icon = QIcon::fromTheme(QLatin1String(row.theme));
+        if (icon.isNull()) icon = QApplication::style()->standardIcon(row.fallback);
+        return icon.pixmap(size, size).toImage();
+    }
+    return {};
 }
 
 int DoubleClickTimeMs() {

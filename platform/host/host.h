@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class QImage;
+
 namespace gdi {
 struct Surface;
 }
@@ -115,6 +117,10 @@ void Activate(ScreenWindow* window);
 void Present(ScreenWindow* window);
 void GrabMouse(ScreenWindow* window, bool grab);
 void SetCursorShape(ScreenWindow* window, int cursorId);
+// The window's icon in the desktop's task bar and title.
+void SetWindowIcon(ScreenWindow* window, HICON icon);
+// The desktop icon theme's picture for a system icon (IDI_ number).
+QImage SystemIconImage(int iconId, int size);
 // The host's own dpr for the window's screen.
 double DevicePixelRatio(ScreenWindow* window);
 

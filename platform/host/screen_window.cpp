@@ -4,6 +4,8 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include <cmath>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/icons.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
@@ -257,6 +260,16 @@ void SetCursorShape(ScreenWindow* window, int cursorId) {
     default: break;
     }
     if (window->cursor().shape() != shape) window->setCursor(QCursor(shape));
+}
+
+void SetWindowIcon(ScreenWindow* window, HICON handle) {
+    if (!window || !handle) return;
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QImage image = gdi::IconImage(handle, size);
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull()) window->setIcon(icon);
 }
 
 double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePixelRatio() : 1.0; }

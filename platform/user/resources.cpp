@@ -61,6 +61,15 @@ HICON Load(HINSTANCE instance, LPCSTR name, bool cursor) {
 
 }  // namespace
 
+bool DescribeIcon(HICON handle, bool* cursor, int* systemId, const res::Resource** resource) {
+    Icon* icon = Icons().icons.Find(handle);
+    if (!icon) return false;
+    *cursor = icon->cursor;
+    *systemId = icon->systemId;
+    *resource = icon->resource;
+    return true;
+}
+
 int CursorId(HCURSOR cursor) {
     Icon* icon = Icons().icons.Find(cursor);
     return icon && icon->cursor ? icon->systemId : 0;

@@ -185,6 +185,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         T().topLevels.push_back(w);
         w->surface = std::make_shared<gdi::Surface>();
         w->screen = host::CreateScreenWindow(w->handle, LookFor(style), w->owner, w->surface);
+        host::SetWindowIcon(w->screen, cls->icon);
     } else {
         parent->children.insert(parent->children.begin(), w);
     }

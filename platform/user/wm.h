@@ -20,6 +20,9 @@ struct Surface;
 namespace host {
 class ScreenWindow;
 }
+namespace res {
+struct Resource;
+}
 
 namespace wm {
 
@@ -127,6 +130,11 @@ void SetActiveTopLevel(Window* w, bool byClick);
 void UpdateKeyStateFromMessage(const MSG& msg);
 // The characters TranslateMessage posts for a key message it takes.
 std::string TakeKeyText(const MSG& msg);
+
+// ---------------------------------------------------------------- resources
+
+// What an icon or cursor handle stands for; false for a handle that is none.
+bool DescribeIcon(HICON icon, bool* cursor, int* systemId, const res::Resource** resource);
 
 // ---------------------------------------------------------------- queue
 

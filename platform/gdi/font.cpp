@@ -1,0 +1,206 @@
+// Fonts and single-line text. A logical font is matched by the desktop's font
+// configuration when it is first measured or drawn: a negative height asks for
+// that character height (the em), a positive one for that cell height.
+#include <platform/gdi.h>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstring>
+
+#include "gdi/gdi_internal.h"
+#include "host/host.h"
+#include "kernel/codepage.h"
+
+namespace gdi {
+namespace {
+
+int& CreatedCount() {
+    static int count = 0;
+    return count;
+}
+
+QString Family(const LOGFONTA& lf) {
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    if (face.empty() || lstrcmpiA(face.c_str(), "System") == 0 || lstrcmpiA(face.c_str(), "MS Shell Dlg") == 0)
+        return QGuiApplication::font().family();
+    return ToQString(face.c_str(), static_cast<int>(face.size()));
+}
+
+QFont::StyleHint Hint(BYTE pitchAndFamily) {
+    if ((pitchAndFamily & 0x03) == FIXED_PITCH) return QFont::Monospace;
+    switch (pitchAndFamily & 0xF0) {
+    case FF_MODERN: return QFont::Monospace;
+    case FF_ROMAN: return QFont::Serif;
+    case FF_SWISS: return QFont::SansSerif;
+    case FF_SCRIPT: return QFont::Cursive;
+    case FF_DECORATIVE: return QFont::Decorative;
+    default: return QFont::AnyStyle;
+    }
+}
+
+int DesktopPixelSize() {
+    QFont ui = QGuiApplication::font();
+    if (ui.pixelSize() > 0) return ui.pixelSize();
+    return static_cast<int>(std::lround(ui.pointSizeF() * 96.0 / 72.0));
+}
+
+void Measure(FontData& data) {
+    const LOGFONTA& lf = data.logFont;
+    QFont font(Family(lf));
+    font.setStyleHint(Hint(lf.lfPitchAndFamily), QFont::PreferMatch);
+    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH) font.setFixedPitch(true);
+    font.setWeight(static_cast<QFont::Weight>(lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 1, 1000)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    // Glyphs snap to whole pixels, as the classic renderer's do.
+    font.setHintingPreference(QFont::PreferFullHinting);
+
+    int em;
+    if (lf.lfHeight < 0) {
+        em = -lf.lfHeight;
+    } else if (lf.lfHeight == 0) {
+        em = DesktopPixelSize();
+    } else {
+        // A cell height: find the em whose ascent and descent add up to it.
+        font.setPixelSize(std::max<int>(1, lf.lfHeight));
+        QFontMetrics probe(font);
+        int cell = probe.ascent() + probe.descent();
+        em = cell > 0 ? static_cast<int>(std::lround(double(lf.lfHeight) * lf.lfHeight / cell)) : lf.lfHeight;
+    }
+    font.setPixelSize(std::max(1, em));
+    QFontMetrics fm(font);
+    data.font = font;
+    data.face = kernel::Utf32ToAnsi(QFontInfo(font).family().toStdU32String());
+    data.ascent = fm.ascent();
+    data.descent = fm.descent();
+    data.internalLeading = std::max(0, data.ascent + data.descent - em);
+    data.externalLeading = std::max(0, fm.leading());
+    data.aveCharWidth = fm.averageCharWidth();
+    data.maxCharWidth = fm.maxWidth();
+    data.fixedPitch = QFontInfo(font).fixedPitch();
+}
+
+FontData& Measured(FontData& data) {
+    if (data.font.pixelSize() <= 0 && host::IsRunning()) Measure(data);
+    return data;
+}
+
+}  // namespace
+
+std::shared_ptr<FontData> RealizeFont(const LOGFONTA& lf) {
+    auto data = std::make_shared<FontData>();
+    data->logFont = lf;
+    data->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+    return data;
+}
+
+const FontData& SelectedFont(const DC& dc) {
+    Object* o = FindObject(dc.font);
+    if (!o || o->kind != ObjectKind::Font) o = FindObject(GetStockObject(SYSTEM_FONT));
+    return Measured(*o->font);
+}
+
+int FontsCreated() { return CreatedCount(); }
+
+QString ToQString(const char* text, int length) {
+    if (!text) return {};
+    if (length < 0) length = static_cast<int>(std::strlen(text));
+    return QString::fromStdU32String(kernel::AnsiToUtf32(std::string_view(text, static_cast<std::size_t>(length))));
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf) {
+    if (!lf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    ++CreatedCount();
+    Object o;
+    o.kind = ObjectKind::Font;
+    o.font = RealizeFont(*lf);
+    return static_cast<HFONT>(AddObject(o));
+}
+
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !tm) return FALSE;
+    const FontData& f = SelectedFont(*dc);
+    *tm = TEXTMETRICA{};
+    tm->tmAscent = f.ascent;
+    tm->tmDescent = f.descent;
+    tm->tmHeight = f.ascent + f.descent;
+    tm->tmInternalLeading = f.internalLeading;
+    tm->tmExternalLeading = f.externalLeading;
+    tm->tmAveCharWidth = f.aveCharWidth;
+    tm->tmMaxCharWidth = f.maxCharWidth;
+    tm->tmWeight = f.logFont.lfWeight <= 0 ? FW_NORMAL : f.logFont.lfWeight;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFF;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmItalic = f.logFont.lfItalic ? 0xFF : 0;
+    tm->tmUnderlined = f.logFont.lfUnderline ? 0xFF : 0;
+    tm->tmStruckOut = f.logFont.lfStrikeOut ? 0xFF : 0;
+    // The bit is named for fixed pitch but set for the others.
+    tm->tmPitchAndFamily = static_cast<BYTE>((f.logFont.lfPitchAndFamily & 0xF0) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                             (f.fixedPitch ? 0 : TMPF_FIXED_PITCH));
+    tm->tmCharSet = ANSI_CHARSET;
+    return TRUE;
+}
+
+int GetTextFaceA(HDC hdc, int maxChars, LPSTR face) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return 0;
+    const FontData& f = SelectedFont(*dc);
+    if (!face) return static_cast<int>(f.face.size()) + 1;
+    lstrcpynA(face, f.face.c_str(), maxChars);
+    return lstrlenA(face);
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size) {
+    DC* dc = FindDC(hdc);
+    if (!dc || !size || length < 0 || (!text && length > 0)) return FALSE;
+    const FontData& f = SelectedFont(*dc);
+    QFontMetrics fm(f.font);
+    size->cx = length ? fm.horizontalAdvance(ToQString(text, length)) : 0;
+    size->cy = f.ascent + f.descent;
+    return TRUE;
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT*) {
+    DC* dc = FindDC(hdc);
+    if (!dc || (!text && length)) return FALSE;
+    const FontData& f = SelectedFont(*dc);
+    QString s = ToQString(text, static_cast<int>(length));
+    Painter painter(*dc);
+    if (!painter.Ok()) return TRUE;
+    QPainter& p = painter.P();
+    if (rect && (options & ETO_OPAQUE)) painter.Fill(*rect, dc->bkColor);
+    if (rect && (options & ETO_CLIPPED))
+        p.setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
+    QFontMetrics fm(f.font);
+    int width = fm.horizontalAdvance(s);
+    RECT box{x, y, x + width, y + f.ascent + f.descent};
+    if (dc->bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE))) painter.Fill(box, dc->bkColor);
+    p.setFont(f.font);
+    p.setPen(ToQColor(dc->textColor));
+    p.drawText(QPoint(x, y + f.ascent), s);
+    painter.Touch(box);
+    if (rect && (options & ETO_OPAQUE)) painter.Touch(*rect);
+    return TRUE;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
+    if (length < 0) return FALSE;
+    return ExtTextOutA(hdc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
+}
