@@ -142,7 +142,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     host::ScreenInfo screen = host::PrimaryScreen();
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;  // screen work is logical: 96 per inch, the host scales
+    case LOGPIXELSY: return dc->logPixels;  // the screen is logical: 96 per inch, the host scales
     case HORZRES: return screen.width;
     case VERTRES: return screen.height;
     case HORZSIZE: return MulDiv(screen.width, 254, 960);

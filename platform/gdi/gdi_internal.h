@@ -77,6 +77,7 @@ struct DC {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
+    int logPixels = 96;  // an information DC may stand for a device of another resolution
 };
 
 HDC CreateWindowDC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip, HWND hwnd);
@@ -94,6 +95,7 @@ HGDIOBJ AddObject(const Object& object);
 HGDIOBJ DefaultBitmap();
 // Counts CreateFontIndirectA calls, for tests that a font is made once.
 int FontsCreated();
+int LiveFonts();
 QString ToQString(const char* text, int length);
 QColor ToQColor(COLORREF c);
 

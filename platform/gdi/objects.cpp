@@ -97,6 +97,12 @@ COLORREF SysColor(int index) {
 
 Object* FindObject(HGDIOBJ object) { return Objects().Find(object); }
 
+int LiveFonts() {
+    int count = 0;
+    Objects().ForEach([&](std::uintptr_t, const Object& o) { count += o.kind == ObjectKind::Font && !o.stock; });
+    return count;
+}
+
 bool BrushColor(HBRUSH brush, COLORREF* color) {
     auto value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= static_cast<std::uintptr_t>(kSysColorCount)) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "startup/cmdline.h"
@@ -33,8 +34,11 @@ int main(int argc, char** argv) {
     host::SetEndSessionHandler(QueryEndSession);
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), SW_SHOWDEFAULT);
     // Windows still open at the end go now, while the host can take their screens.
-    for (wm::Window* w : wm::TopLevels())
-        if (IsWindow(w->handle)) DestroyWindow(w->handle);
+    // By handle: destroying an owner frees the windows it owns.
+    std::vector<HWND> tops;
+    for (wm::Window* w : wm::TopLevels()) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (IsWindow(h)) DestroyWindow(h);
     host::Stop();
     return code;
 }

@@ -98,8 +98,11 @@ std::optional<int> TakeQuit() {
 }
 
 void Reset() {
-    for (wm::Window* w : wm::TopLevels())
-        if (IsWindow(w->handle)) DestroyWindow(w->handle);
+    // By handle: destroying an owner frees the windows it owns.
+    std::vector<HWND> tops;
+    for (wm::Window* w : wm::TopLevels()) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (IsWindow(h)) DestroyWindow(h);
     PumpUntilIdle();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -240,6 +243,15 @@ bool SavePng(HWND hwnd, const std::string& path) {
             q.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
         }
     return q.save(QString::fromStdString(path));
+}
+
+int FontsCreated() { return gdi::FontsCreated(); }
+int LiveFonts() { return gdi::LiveFonts(); }
+
+HDC CreateDeviceDC(int pixelsPerInch) {
+    HDC hdc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    if (gdi::DC* dc = gdi::FindDC(hdc)) dc->logPixels = pixelsPerInch;
+    return hdc;
 }
 
 }  // namespace seam

@@ -53,7 +53,10 @@ LRESULT OnNcHitTest(Window* w, LPARAM lParam) {
 }
 
 LRESULT OnNcPaint(Window* w) {
-    if (w->IsTopLevel()) return 0;
+    if (w->IsTopLevel()) {
+        PaintMenuBar(w);
+        return 0;
+    }
     HDC hdc = GetWindowDC(w->handle);
     RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     if (w->style & WS_BORDER) {
@@ -166,7 +169,7 @@ LRESULT ToParent(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int MenuBarHeight(Window* w) { return w->IsTopLevel() && w->menu ? GetSystemMetrics(SM_CYMENU) : 0; }
+int MenuBarHeight(Window* w) { return w->IsTopLevel() && w->menu ? MenuBarRowHeight() : 0; }
 
 }  // namespace wm
 

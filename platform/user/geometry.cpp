@@ -297,7 +297,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     return wasVisible;
 }
 
-BOOL IsWindowVisible(HWND hwnd) { return ReallyVisible(Find(hwnd)); }
+BOOL IsWindowVisible(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w && ReallyVisible(w);
+}
 
 BOOL IsIconic(HWND hwnd) {
     Window* w = Find(hwnd);

@@ -96,14 +96,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HMENU LoadMenuA(HINSTANCE, LPCSTR) {
-    // FIXME: menus are built from the menu resource once menus exist.
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
-BOOL DestroyMenu(HMENU) { return FALSE; }
-
 HMENU GetMenu(HWND hwnd) {
     Window* w = Find(hwnd);
     return w && w->IsTopLevel() ? w->menu : nullptr;

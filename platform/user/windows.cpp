@@ -102,6 +102,7 @@ void Free(Window* w) {
         host::DestroyScreenWindow(w->screen);
         w->screen = nullptr;
     }
+    if (w->IsTopLevel() && w->menu) DestroyMenu(w->menu);  // a window's menu goes with it
     Unlink(w);
     T().windows.Remove(w->handle);
 }
@@ -257,9 +258,13 @@ BOOL DestroyWindow(HWND hwnd) {
 
     SendDestroy(w);
 
-    // Owned top-level windows go with their owner.
+    // Owned top-level windows go with their owner. By handle: destroying one may
+    // free others of the list (the windows it owns in turn).
+    std::vector<HWND> owned;
     for (Window* other : TopLevels())
-        if (other->owner == hwnd && Find(other->handle)) DestroyWindow(other->handle);
+        if (other->owner == hwnd) owned.push_back(other->handle);
+    for (HWND h : owned)
+        if (Find(h)) DestroyWindow(h);
 
     if ((w = Find(hwnd))) Release(w);
     if ((w = Find(hwnd))) SendNcDestroy(w);

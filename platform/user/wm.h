@@ -102,6 +102,9 @@ POINT SurfaceOrigin(Window* w);
 RECT ClientOnScreen(Window* w);
 bool ReallyVisible(Window* w);       // it and every ancestor visible
 int MenuBarHeight(Window* w);
+int MenuBarRowHeight();
+std::vector<RECT> MenuBarItemRects(Window* w);  // window coordinates
+void PaintMenuBar(Window* w);
 // Computes the client rectangle from the window rectangle and styles.
 void RecalcClient(Window* w);
 // Window rectangle update from the host (resize, move, frame change).

@@ -65,4 +65,11 @@ struct Image {
 Image ClientPixels(HWND hwnd);
 bool SavePng(HWND hwnd, const std::string& path);
 
+// Fonts made with CreateFontIndirectA so far, and those not yet deleted.
+int FontsCreated();
+int LiveFonts();
+// An information DC for a device of the given resolution (a stand-in for a
+// printer when only the resolution matters). Delete it with DeleteDC.
+HDC CreateDeviceDC(int pixelsPerInch);
+
 }  // namespace seam
