@@ -73,6 +73,7 @@ void Region::Subtract(const RECT& cut) {
 }
 
 void Region::Subtract(const Region& other) {
+    if (&other == this) return Clear();  // the loop below would read what it rewrites
     for (const RECT& r : other.rects_) Subtract(r);
 }
 

@@ -17,8 +17,10 @@ namespace {
 bool QueryEndSession() {
     // Every top-level window is asked; one refusal keeps the session.
     bool allow = true;
-    for (wm::Window* w : wm::TopLevels())
-        if (IsWindow(w->handle) && !SendMessageA(w->handle, WM_QUERYENDSESSION, 0, 0)) allow = false;
+    std::vector<HWND> tops;
+    for (wm::Window* w : wm::TopLevels()) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (IsWindow(h) && !SendMessageA(h, WM_QUERYENDSESSION, 0, 0)) allow = false;
     return allow;
 }
 

@@ -26,6 +26,8 @@ struct InputState {
     int lastDownButton = 0;
     std::uint64_t lastDownTime = 0;
     POINT lastDownPos{0, 0};
+    // The desktop itself activated the window being activated now.
+    bool activatedByHost = false;
 };
 
 InputState& I() {
@@ -190,10 +192,13 @@ void RouteKey(const host::Event& ev) {
 }
 
 void Broadcast(UINT message) {
-    for (Window* w : TopLevels())
-        if (Find(w->handle)) SendMessageA(w->handle, message, 0, 0);
-    for (Window* w : TopLevels())
-        if (Find(w->handle)) InvalidateAll(w);
+    // Handles, not pointers: a handler may destroy another window meanwhile.
+    std::vector<HWND> tops;
+    for (Window* w : TopLevels()) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (Find(h)) SendMessageA(h, message, 0, 0);
+    for (HWND h : tops)
+        if (Window* w = Find(h)) InvalidateAll(w);
 }
 
 }  // namespace
@@ -221,7 +226,11 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
-            if (w && w->Visible()) SetActiveTopLevel(w, false);
+            if (w && w->Visible()) {
+                I().activatedByHost = true;
+                SetActiveTopLevel(w, false);
+                I().activatedByHost = false;
+            }
             break;
         case host::Event::Type::Deactivate:
             if (w && I().active == ev.hwnd) SetActiveTopLevel(nullptr, false);
@@ -258,6 +267,10 @@ void ForgetWindow(Window* w) {
 
 void SetActiveTopLevel(Window* w, bool byClick) {
     InputState& s = I();
+    // Asking the desktop for an activation it reported would come back as one
+    // more report; two windows would take turns for ever.
+    bool askHost = !s.activatedByHost;
+    s.activatedByHost = false;
     HWND next = w ? w->handle : nullptr;
     if (s.active == next) return;
     HWND previous = s.active;
@@ -276,7 +289,7 @@ void SetActiveTopLevel(Window* w, bool byClick) {
     if (!(w = Find(next))) return;
     SendMessageA(next, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(next, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
-    if ((w = Find(next))) host::Activate(w->screen);
+    if ((w = Find(next)) && askHost) host::Activate(w->screen);
 }
 
 void UpdateKeyStateFromMessage(const MSG& m) {
