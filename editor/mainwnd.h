@@ -1,12 +1,49 @@
 // The main window: the editor's one top-level window and the record of the
-// editing state. Its window procedure is a table of one-line cases.
+// editing state. It makes the edit control, the toolbar and the status bar,
+// lays them out on every resize, frames the edit control and routes the rest.
+// Its window procedure is a table of one-line cases (mainwnd.cpp).
 #pragma once
 
+#include "bars/statusbar.h"
+#include "bars/toolbar.h"
 #include "framework/window.h"
+#include "gdi/font.h"
 
 class cMainWnd : public cWindow {
 public:
+    cEditBox editBox;
+    cStatusBar statusBar;
+    cToolBar toolBar;
+    cFont editFont;
+    char filePath[260];
+    char fileTitle[512];
+    char findWhat[80];
+    char replaceWith[80];
+    char* textCache;
+    int tabSize;
+    int modified;
+    int printSetupReady;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    int bToolbarVisible;
+    int bStatusVisible;
+    int bWrapText;
+
+    cMainWnd();
+
     const char* ClassName() override;
     void FillWndClass(WNDCLASSA& wc) override;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void LayoutChildren(int width, int height);
+
+private:
+    LRESULT OnCreate();
+    void OnPaint();
+    void OnClose();
+    LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
+    void CreateEditControl();
 };
+
+// The registered message through which the Find dialog reports; 0 until registered.
+extern UINT uFindMsg;

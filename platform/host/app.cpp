@@ -13,6 +13,7 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,7 +173,13 @@ bool PaletteColor(int sysColor, COLORREF* color) {
     case COLOR_MENUBAR:
     case COLOR_ACTIVEBORDER:
     case COLOR_INACTIVEBORDER: return c(QPalette::Button);
-    case COLOR_3DLIGHT: return c(QPalette::Midlight);
+    case COLOR_3DLIGHT: {
+        // Between the face and the highlight, as the classic light edge is.
+        QColor face = pal.color(QPalette::Active, QPalette::Button), light = pal.color(QPalette::Active, QPalette::Light);
+        *color = RGB((face.red() + light.red() + 1) / 2, (face.green() + light.green() + 1) / 2,
+                     (face.blue() + light.blue() + 1) / 2);
+        return true;
+    }
     case COLOR_BTNHIGHLIGHT: return c(QPalette::Light);
     case COLOR_BTNSHADOW: return c(QPalette::Dark);
     case COLOR_3DDKSHADOW: return c(QPalette::Shadow);
@@ -232,6 +239,11 @@ QImage SystemIconImage(int iconId, int size) {
 int DoubleClickTimeMs() {
     if (!S().app) return 500;
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+int CursorFlashTimeMs() {
+    if (!S().app) return -1;
+    return std::max(0, QGuiApplication::styleHints()->cursorFlashTime());
 }
 
 }  // namespace host

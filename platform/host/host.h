@@ -44,6 +44,8 @@ RECT NearestScreenRect(const RECT& r, bool workArea);
 bool PaletteColor(int sysColor, COLORREF* color);
 POINT CursorPos();
 int DoubleClickTimeMs();
+// A text cursor's whole on-and-off cycle; 0: it does not blink, -1: no host.
+int CursorFlashTimeMs();
 
 // ---------------------------------------------------------------- events
 
@@ -123,5 +125,20 @@ void SetWindowIcon(ScreenWindow* window, HICON icon);
 QImage SystemIconImage(int iconId, int size);
 // The host's own dpr for the window's screen.
 double DevicePixelRatio(ScreenWindow* window);
+
+// ---------------------------------------------------------------- clipboard
+
+// The desktop's clipboard, as ANSI text: what the code page cannot hold comes
+// back as '?'. Line ends are left as they are.
+bool ClipboardHasText();
+std::string ClipboardText();
+void SetClipboardText(const std::string& ansi);
+void ClearClipboard();
+// The X11 primary selection (the text last selected, pasted with the middle
+// button). Where the desktop has none, setting does nothing and reading
+// gives an empty text.
+bool HasPrimarySelection();
+void SetPrimarySelection(const std::string& ansi);
+std::string PrimarySelection();
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The default window procedure: what every window gets for the messages its own
 // procedure leaves alone. One case, one handler.
+#include <platform/gdi.h>
 #include <platform/kernel.h>
 #include <platform/user.h>
 
@@ -47,8 +48,10 @@ LRESULT OnNcHitTest(Window* w, LPARAM lParam) {
     GetWindowRect(w->handle, &window);
     if (!PtInRect(&window, p)) return HTNOWHERE;
     if (w->IsTopLevel()) return p.y < client.top && p.y >= client.top - MenuBarHeight(w) ? HTMENU : HTCAPTION;
-    if ((w->style & WS_VSCROLL) && p.x >= client.right && p.y < client.bottom) return HTVSCROLL;
-    if ((w->style & WS_HSCROLL) && p.y >= client.bottom && p.x < client.right) return HTHSCROLL;
+    POINT inWindow{p.x - window.left, p.y - window.top};
+    RECT vertical = ScrollBarRect(w, SB_VERT), horizontal = ScrollBarRect(w, SB_HORZ);
+    if (PtInRect(&vertical, inWindow)) return HTVSCROLL;
+    if (PtInRect(&horizontal, inWindow)) return HTHSCROLL;
     return HTBORDER;
 }
 
@@ -64,6 +67,7 @@ LRESULT OnNcPaint(Window* w) {
         InflateRect(&r, -1, -1);
     }
     if (w->exStyle & WS_EX_CLIENTEDGE) DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    PaintScrollBars(w, hdc);
     // The corner between two scroll bars.
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
         RECT corner{w->client.right, w->client.bottom, w->client.right + GetSystemMetrics(SM_CXVSCROLL),
@@ -71,6 +75,13 @@ LRESULT OnNcPaint(Window* w) {
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_BTNFACE));
     }
     ReleaseDC(w->handle, hdc);
+    return 0;
+}
+
+// A press on a scroll bar is tracked until release; other parts do nothing yet.
+LRESULT OnNcLButtonDown(Window* w, WPARAM hit, LPARAM lParam) {
+    if (hit == HTVSCROLL || hit == HTHSCROLL)
+        TrackScrollBar(w, static_cast<int>(hit), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     return 0;
 }
 
@@ -161,6 +172,14 @@ LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The colours a control asks its parent for: the DC's text and background
+// colours set, the background brush answered.
+LRESULT OnCtlColor(WPARAM hdc, int background, int text) {
+    SetTextColor(reinterpret_cast<HDC>(hdc), GetSysColor(text));
+    SetBkColor(reinterpret_cast<HDC>(hdc), GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
 // Messages a child leaves alone travel to its parent.
 LRESULT ToParent(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w->parent) return 0;
@@ -184,6 +203,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return OnNcHitTest(w, lParam);
     case WM_NCPAINT: return OnNcPaint(w);
     case WM_NCACTIVATE: return TRUE;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return OnNcLButtonDown(w, wParam, lParam);
     case WM_ERASEBKGND: return OnEraseBackground(w, wParam);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
@@ -194,6 +215,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR: return OnSetCursor(w, wParam, lParam);
     case WM_ACTIVATE: return OnActivate(w, wParam);
     case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(w, lParam);
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORDLG: return OnCtlColor(wParam, COLOR_BTNFACE, COLOR_BTNTEXT);
+    case WM_CTLCOLOREDIT: return OnCtlColor(wParam, COLOR_WINDOW, COLOR_WINDOWTEXT);
     case WM_QUERYENDSESSION: return TRUE;
     case WM_MOUSEACTIVATE: return 1;  // activate
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);

@@ -148,6 +148,7 @@ using namespace wm;
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     Window* w = Find(hwnd);
     if (!w || !ps) return nullptr;
+    HideCaretForPaint(w);
     *ps = PAINTSTRUCT{};
     gdi::Region update = w->update;
     bool erase = w->erasePending;
@@ -162,8 +163,9 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     return hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (ps && ps->hdc) gdi::DestroyWindowDC(ps->hdc);
+    RestoreCaretAfterPaint(hwnd);
     return TRUE;
 }
 

@@ -133,6 +133,7 @@ void PostInput(const MSG& msg, std::string keyText) { Q().input.push_back(Queued
 
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     HandleHostEvents();
+    RunDueInternalTimers();
     if (FetchPosted(msg, filter, first, last, remove)) return Took(*msg), true;
     if (Q().quitPosted) {
         *msg = Stamp(nullptr, WM_QUIT, static_cast<WPARAM>(Q().quitCode), 0);
@@ -146,10 +147,12 @@ bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 int MsUntilNextTimer() {
-    if (Q().timers.empty()) return -1;
+    int internal = MsUntilInternalTimer();
+    if (Q().timers.empty()) return internal;
     std::uint64_t now = kernel::NowMs(), next = UINT64_MAX;
     for (const Timer& t : Q().timers) next = std::min(next, t.due);
-    return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 0x7FFFFFFF));
+    int ms = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 0x7FFFFFFF));
+    return internal >= 0 ? std::min(ms, internal) : ms;
 }
 
 void KillTimersOf(HWND hwnd) {
@@ -165,6 +168,23 @@ void RemoveMessagesOf(HWND hwnd) {
     auto& input = Q().input;
     input.erase(std::remove_if(input.begin(), input.end(), [&](const QueuedInput& q) { return q.msg.hwnd == hwnd; }),
                 input.end());
+}
+
+bool ModalLoop(const std::function<bool()>& done, const std::function<bool(const MSG&)>& take) {
+    MSG msg;
+    while (!done()) {
+        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        if (take && take(msg)) {
+            PresentAll();
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
 }
 
 DWORD MessageTime() { return Q().lastTime; }
@@ -224,7 +244,14 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
             return FALSE;
         }
         host::ProcessEvents(kernel::IsVirtualClock() ? 0 : MsUntilNextTimer());
-        if (!host::IsRunning() && MsUntilNextTimer() > 0) Sleep(static_cast<DWORD>(MsUntilNextTimer()));
+        if (kernel::IsVirtualClock()) {
+            // Waiting on the virtual clock is the clock moving on to the next
+            // timer, so a modal loop under test sees its timers fire.
+            if (MsUntilNextTimer() > 0 && host::PendingEvents().empty())
+                kernel::AdvanceVirtualClock(static_cast<std::uint64_t>(MsUntilNextTimer()));
+        } else if (!host::IsRunning() && MsUntilNextTimer() > 0) {
+            Sleep(static_cast<DWORD>(MsUntilNextTimer()));
+        }
     }
 }
 

@@ -100,13 +100,3 @@ HMENU GetMenu(HWND hwnd) {
     Window* w = Find(hwnd);
     return w && w->IsTopLevel() ? w->menu : nullptr;
 }
-
-BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
-    // Only messages aimed at the dialog or a window inside it are its to take;
-    // the dialog manager's keyboard interface comes with the dialogs.
-    if (!dialog || !msg || !IsWindow(dialog)) return FALSE;
-    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-    TranslateMessage(msg);
-    DispatchMessageA(msg);
-    return TRUE;
-}

@@ -92,6 +92,7 @@ void SendNcDestroy(Window* w) {
 void Release(Window* w) {
     for (Window* c : std::vector<Window*>(w->children)) Release(c);
     ForgetWindow(w);
+    ForgetCaret(w->handle);
     KillTimersOf(w->handle);
     RemoveMessagesOf(w->handle);
 }

@@ -8,6 +8,7 @@
 #include <platform/kernel.h>
 #include <platform/user.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ struct WindowClass {
 
 enum class ShowState { Normal, Minimized, Maximized };
 
+// One of a window's own scroll bars. A window created with WS_VSCROLL or
+// WS_HSCROLL starts with the range 0 to 100.
+struct ScrollBar {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;   // where the thumb is dragged to, while it is
+    bool tracking = false;
+    bool touched = false;  // set by the program at least once
+};
+
 struct Window {
     HWND handle = nullptr;
     WindowClass* cls = nullptr;
@@ -74,6 +87,9 @@ struct Window {
     ShowState showState = ShowState::Normal;
     RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
     HWND lastFocus = nullptr;           // restored on activation
+
+    ScrollBar vScroll;                  // WS_VSCROLL, SB_VERT
+    ScrollBar hScroll;                  // WS_HSCROLL, SB_HORZ
 
     bool IsTopLevel() const { return parent == nullptr; }
     bool Visible() const { return (style & WS_VISIBLE) != 0; }
@@ -125,6 +141,30 @@ void PresentAll();
 void ResizeSurface(Window* topLevel);
 gdi::Region VisibleRegion(Window* w, bool clientOnly);  // surface coordinates
 
+// ---------------------------------------------------------------- scroll bars and caret
+
+// A scroll bar's rectangle in window coordinates; empty when it has none.
+RECT ScrollBarRect(Window* w, int bar);
+// Draws the window's scroll bars with a DC of its whole window (WM_NCPAINT).
+void PaintScrollBars(Window* w, HDC windowDC);
+// A press on a scroll bar (HTVSCROLL or HTHSCROLL at a screen point): tracks
+// the pointer in a modal loop, sending WM_VSCROLL or WM_HSCROLL, until release.
+void TrackScrollBar(Window* w, int hit, POINT screen);
+
+// BeginPaint takes the caret off the window it paints, EndPaint puts it back.
+void HideCaretForPaint(Window* w);
+void RestoreCaretAfterPaint(HWND hwnd);
+// The caret goes with its window.
+void ForgetCaret(HWND hwnd);
+
+// Timers of the platform's own: the queue runs a due one's callback while it
+// fetches, and it never turns into a WM_TIMER. Setting one again restarts it.
+enum class InternalTimer { CaretBlink };
+void SetInternalTimer(InternalTimer id, UINT elapseMs, void (*callback)());
+void KillInternalTimer(InternalTimer id);
+void RunDueInternalTimers();
+int MsUntilInternalTimer();  // -1 when none runs
+
 // ---------------------------------------------------------------- input
 
 void HandleHostEvents();
@@ -146,6 +186,12 @@ void PostInput(const MSG& msg, std::string keyText = {});
 bool FetchMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove);
 // Milliseconds until the next timer is due; -1 when there is none.
 int MsUntilNextTimer();
+// The one kind of nested loop every modal piece of the platform runs: it
+// fetches and dispatches the messages of every window of the thread until
+// done() holds. A WM_QUIT it takes ends it and is posted again for the loop
+// outside; it then returns false. take, when given, sees every other message
+// first; one it takes is not dispatched (a tracking loop's own pointer input).
+bool ModalLoop(const std::function<bool()>& done, const std::function<bool(const MSG&)>& take = {});
 void KillTimersOf(HWND hwnd);
 void RemoveMessagesOf(HWND hwnd);
 DWORD MessageTime();

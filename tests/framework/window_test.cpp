@@ -146,12 +146,6 @@ TEST_F(WindowTest, MainWindowClassReplacesStyleAndBackground) {
     EXPECT_EQ(wc.lpszMenuName, MAKEINTRESOURCEA(1));
     EXPECT_EQ(wc.lpfnWndProc, &SharedWndProc);
 
-    // The white background is what an erase paints.
-    InvalidateRect(main.hwnd, nullptr, TRUE);
-    UpdateWindow(main.hwnd);
-    seam::Image pixels = seam::ClientPixels(main.hwnd);
-    ASSERT_GT(pixels.width, 10);
-    EXPECT_EQ(pixels.At(5, 5), RGB(255, 255, 255));
     DestroyWindow(main.hwnd);
     seam::PumpUntilIdle();
     EXPECT_EQ(seam::TakeQuit(), 0) << "WM_DESTROY posts the quit request";

@@ -1,0 +1,598 @@
+// The EDIT control: the window procedure and the editing commands. Every change
+// goes through ReplaceSelection (or undo/redo), which keeps the document, the
+// layout, the screen, the caret and the parent's notifications in step.
+#include <platform/kernel.h>
+#include <platform/user.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "host/host.h"
+#include "user/controls/edit_view.h"
+#include "user/wm.h"
+
+namespace edit {
+namespace {
+
+constexpr UINT_PTR kAutoScrollTimer = 0xED17;  // the control's own timer while dragging
+
+std::unordered_map<HWND, std::unique_ptr<View>>& Views() {
+    static auto* views = new std::unordered_map<HWND, std::unique_ptr<View>>;
+    return *views;
+}
+
+View* Find(HWND hwnd) {
+    auto it = Views().find(hwnd);
+    return it == Views().end() ? nullptr : it->second.get();
+}
+
+void Notify(View& v, WORD code) {
+    HWND parent = GetParent(v.hwnd);
+    if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(v.hwnd), code), reinterpret_cast<LPARAM>(v.hwnd));
+}
+
+void InvalidateRows(View& v, int first, int last) {
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    RECT r{0, (first - v.topRow) * v.lineHeight, client.right, (last - v.topRow + 1) * v.lineHeight};
+    InvalidateRect(v.hwnd, &r, TRUE);
+}
+
+void InvalidateSelection(View& v, std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    std::size_t lo = std::min({a0, a1, b0, b1}), hi = std::max({a0, a1, b0, b1});
+    InvalidateRows(v, RowOf(v, lo), RowOf(v, hi));
+}
+
+void ShareSelection(View& v) {
+    if (v.SelStart() == v.SelEnd()) return;
+    host::SetPrimarySelection(v.doc.Text().substr(v.SelStart(), v.SelEnd() - v.SelStart()));
+}
+
+void Select(View& v, std::size_t anchor, std::size_t caret) {
+    std::size_t length = v.doc.Length();
+    anchor = v.doc.Snap(std::min(anchor, length));
+    caret = v.doc.Snap(std::min(caret, length));
+    if (anchor == v.anchor && caret == v.caret) {
+        v.desiredX = -1;
+        return;
+    }
+    InvalidateSelection(v, v.anchor, v.caret, anchor, caret);
+    v.anchor = anchor;
+    v.caret = caret;
+    v.desiredX = -1;  // only moving up and down keeps the column
+    ScrollToCaret(v);
+    UpdateCaret(v);
+}
+
+void MoveCaret(View& v, std::size_t to, bool extend) {
+    Select(v, extend ? v.anchor : to, to);
+    v.doc.BreakUndoGroup();
+}
+
+// Replaces the selection with text; false when nothing changed (read-only,
+// or the limit left no room).
+bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
+    if (v.readOnly && kind != ChangeKind::Replace) return false;
+    std::size_t s0 = v.SelStart(), s1 = v.SelEnd();
+    std::size_t after = v.doc.Length() - (s1 - s0);
+    if (after + text.size() > static_cast<std::size_t>(v.limit)) {
+        std::size_t room = static_cast<std::size_t>(v.limit) > after ? v.limit - after : 0;
+        if (room < text.size() && room > 0 && text[room - 1] == '\r' && text[room] == '\n') --room;  // never half a CR LF
+        text.resize(room);
+        Notify(v, EN_MAXTEXT);
+        if (text.empty() && s0 == s1) return false;
+    }
+    if (text.empty() && s0 == s1) return false;
+    std::size_t oldRows = v.rows.size();
+    int firstRow = RowOf(v, v.doc.LineStart(v.doc.LineOf(s0)));
+    v.doc.Replace(s0, s1, text, kind, Selection{v.anchor, v.caret});
+    std::size_t first = v.doc.LastChangedLine();
+    Relayout(v, first, v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
+    std::size_t last = std::min(v.doc.LineCount() - 1, first + std::max<std::size_t>(1, v.doc.LastChangedNewLines()) - 1);
+    std::size_t caret = s0 + text.size();
+    const std::string& t = v.doc.Text();
+    if (caret > 0 && caret < t.size() && t[caret - 1] == '\r' && t[caret] == '\n') ++caret;  // a CR met its LF
+    v.anchor = v.caret = caret;
+    v.modified = true;
+    firstRow = std::min(firstRow, RowOf(v, v.doc.LineStart(first)));
+    if (v.rows.size() != oldRows) {
+        RECT client;
+        GetClientRect(v.hwnd, &client);
+        RECT below{0, (firstRow - v.topRow) * v.lineHeight, client.right, client.bottom};
+        InvalidateRect(v.hwnd, &below, TRUE);
+    } else {
+        InvalidateRows(v, firstRow, RowOf(v, v.doc.LineEnd(last)));
+    }
+    Notify(v, EN_UPDATE);
+    ScrollToCaret(v);
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+    Notify(v, EN_CHANGE);
+    return true;
+}
+
+void AfterWholeChange(View& v) {
+    RelayoutAll(v);
+    v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - 1));
+    InvalidateRect(v.hwnd, nullptr, TRUE);
+    ScrollToCaret(v);
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+}
+
+bool UndoOrRedo(View& v, bool redo) {
+    if (v.readOnly) return false;
+    Selection sel;
+    if (!(redo ? v.doc.Redo(&sel) : v.doc.Undo(&sel))) return false;
+    v.anchor = sel.start;
+    v.caret = sel.end;
+    v.modified = true;
+    Relayout(v, v.doc.LastChangedLine(), v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
+    InvalidateRect(v.hwnd, nullptr, TRUE);
+    ScrollToCaret(v);
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+    Notify(v, EN_CHANGE);
+    return true;
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void Copy(View& v) {
+    if (v.SelStart() == v.SelEnd() || (v.style & ES_PASSWORD)) return;
+    std::string text = v.doc.Text().substr(v.SelStart(), v.SelEnd() - v.SelStart());
+    if (!OpenClipboard(v.hwnd)) return;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (char* p = static_cast<char*>(GlobalLock(block))) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+}
+
+std::string ClipboardText(HWND owner) {
+    std::string text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+            text.assign(p, strnlen(p, GlobalSize(block)));
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A single-line control keeps the first line of what is pasted into it.
+std::string Fit(const View& v, std::string text) {
+    if (!v.multiline) text = text.substr(0, text.find_first_of("\r\n"));
+    return text;
+}
+
+void Paste(View& v, const std::string& text) {
+    if (!text.empty()) ReplaceSelection(v, Fit(v, text), ChangeKind::Paste);
+}
+
+void Cut(View& v) {
+    if (v.readOnly || v.SelStart() == v.SelEnd()) return;
+    Copy(v);
+    ReplaceSelection(v, std::string(), ChangeKind::Cut);
+}
+
+void Clear(View& v) {
+    if (v.SelStart() != v.SelEnd()) ReplaceSelection(v, std::string(), ChangeKind::Delete);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void MoveVertically(View& v, int rows, bool extend) {
+    int row = RowOf(v, v.caret);
+    if (v.desiredX < 0) v.desiredX = XInRow(v, row, v.caret);
+    int x = v.desiredX;
+    int target = std::clamp(row + rows, 0, static_cast<int>(v.rows.size()) - 1);
+    MoveCaret(v, OffsetAtX(v, target, x), extend);
+    v.desiredX = x;
+}
+
+void OnKeyDown(View& v, WPARAM key) {
+    bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    const TextStore& d = v.doc;
+    int row = RowOf(v, v.caret);
+    if (key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) v.desiredX = -1;
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && v.SelStart() != v.SelEnd() && !control) MoveCaret(v, v.SelStart(), false);
+        else MoveCaret(v, control ? d.WordLeft(v.caret) : d.Previous(v.caret), shift);
+        break;
+    case VK_RIGHT:
+        if (!shift && v.SelStart() != v.SelEnd() && !control) MoveCaret(v, v.SelEnd(), false);
+        else MoveCaret(v, control ? d.WordRight(v.caret) : d.Next(v.caret), shift);
+        break;
+    case VK_UP: MoveVertically(v, -1, shift); break;
+    case VK_DOWN: MoveVertically(v, 1, shift); break;
+    case VK_PRIOR: MoveVertically(v, -VisibleRows(v), shift); break;
+    case VK_NEXT: MoveVertically(v, VisibleRows(v), shift); break;
+    case VK_HOME: MoveCaret(v, control ? 0 : v.rows[static_cast<std::size_t>(row)].start, shift); break;
+    case VK_END: MoveCaret(v, control ? d.Length() : v.rows[static_cast<std::size_t>(row)].end, shift); break;
+    case VK_DELETE:
+        if (shift) {
+            Cut(v);
+        } else if (v.SelStart() != v.SelEnd()) {
+            Clear(v);
+        } else if (v.caret < d.Length()) {
+            std::size_t to = control ? d.WordRight(v.caret) : d.Next(v.caret);
+            Select(v, v.caret, to);
+            ReplaceSelection(v, std::string(), ChangeKind::Delete);
+        }
+        break;
+    case VK_INSERT:
+        if (control) Copy(v);
+        else if (shift) Paste(v, ClipboardText(v.hwnd));
+        break;
+    default: break;
+    }
+}
+
+void Backspace(View& v, bool word) {
+    if (v.SelStart() != v.SelEnd()) {
+        ReplaceSelection(v, std::string(), ChangeKind::Backspace);
+        return;
+    }
+    if (v.caret == 0) return;
+    std::size_t from = word ? v.doc.WordLeft(v.caret) : v.doc.Previous(v.caret);
+    std::size_t caret = v.caret;
+    v.anchor = from;  // no repaint needed: the change repaints these rows
+    v.caret = caret;
+    ReplaceSelection(v, std::string(), ChangeKind::Backspace);
+}
+
+void OnChar(View& v, WPARAM ch) {
+    v.desiredX = -1;
+    switch (ch) {
+    case 0x01: Select(v, 0, v.doc.Length()); ShareSelection(v); return;  // Ctrl+A
+    case 0x03: Copy(v); return;                                          // Ctrl+C
+    case 0x16: Paste(v, ClipboardText(v.hwnd)); return;                  // Ctrl+V
+    case 0x18: Cut(v); return;                                           // Ctrl+X
+    case 0x19: UndoOrRedo(v, true); return;                              // Ctrl+Y
+    case 0x1A: UndoOrRedo(v, false); return;                             // Ctrl+Z
+    case 0x08: Backspace(v, false); return;
+    case 0x7F: Backspace(v, true); return;  // Ctrl+Backspace
+    case '\r':
+    case '\n':
+        if (v.multiline) ReplaceSelection(v, std::string(v.doc.LineEnding()), ChangeKind::Typing);
+        return;
+    case '\t':
+        if (v.multiline) ReplaceSelection(v, "\t", ChangeKind::Typing);
+        return;
+    default:
+        if (ch < 0x20 || ch > 0xFF) return;
+        ReplaceSelection(v, std::string(1, static_cast<char>(ch)), ChangeKind::Typing);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- mouse
+
+POINT ClientPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+void OnLButtonDown(View& v, WPARAM keys, LPARAM lParam) {
+    SetFocus(v.hwnd);
+    std::size_t at = OffsetAtPoint(v, ClientPoint(lParam));
+    MoveCaret(v, at, (keys & MK_SHIFT) != 0);
+    v.desiredX = -1;
+    v.dragging = true;
+    SetCapture(v.hwnd);
+    SetTimer(v.hwnd, kAutoScrollTimer, 50, nullptr);
+}
+
+void DragTo(View& v, POINT p) {
+    RECT area = TextArea(v);
+    // Outside the text the view follows the pointer.
+    if (p.y < 0) ScrollRows(v, -1);
+    else if (p.y >= area.bottom) ScrollRows(v, 1);
+    if (!v.wrapWidth) {
+        if (p.x < 0) ScrollSideways(v, -v.aveCharWidth * 2);
+        else if (p.x >= area.right) ScrollSideways(v, v.aveCharWidth * 2);
+    }
+    Select(v, v.anchor, OffsetAtPoint(v, p));
+}
+
+void OnMouseMove(View& v, LPARAM lParam) {
+    if (v.dragging) DragTo(v, ClientPoint(lParam));
+}
+
+void EndDrag(View& v) {
+    if (!v.dragging) return;
+    v.dragging = false;
+    KillTimer(v.hwnd, kAutoScrollTimer);
+    if (GetCapture() == v.hwnd) ReleaseCapture();
+    ShareSelection(v);
+}
+
+void OnTimer(View& v, WPARAM id) {
+    if (id != kAutoScrollTimer || !v.dragging) return;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(v.hwnd, &p);
+    RECT area = TextArea(v);
+    if (!PtInRect(&area, p)) DragTo(v, p);
+}
+
+void OnDoubleClick(View& v, LPARAM lParam) {
+    Selection word = v.doc.WordAt(OffsetAtPoint(v, ClientPoint(lParam)));
+    Select(v, word.start, word.end);
+    ShareSelection(v);
+}
+
+void OnMiddleClick(View& v, LPARAM lParam) {
+    std::string text = host::PrimarySelection();
+    if (text.empty() || v.readOnly) return;
+    SetFocus(v.hwnd);
+    std::size_t at = OffsetAtPoint(v, ClientPoint(lParam));
+    Select(v, at, at);
+    Paste(v, text);
+}
+
+void OnWheel(View& v, WPARAM wParam) {
+    int delta = static_cast<short>(HIWORD(wParam));
+    ScrollRows(v, -delta * 3 / WHEEL_DELTA);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+int ScrollTarget(int code, int pos, int line, int page, int track) {
+    switch (code) {
+    case SB_LINEUP: return pos - line;
+    case SB_LINEDOWN: return pos + line;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return track;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return 0x7FFFFFFF / 2;
+    default: return pos;
+    }
+}
+
+void OnVScroll(View& v, WPARAM wParam) {
+    int code = LOWORD(wParam);
+    int track = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? static_cast<int>(HIWORD(wParam)) : 0;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        if (GetScrollInfo(v.hwnd, SB_VERT, &si)) track = si.nTrackPos;
+    }
+    ScrollRows(v, ScrollTarget(code, v.topRow, 1, VisibleRows(v), track) - v.topRow);
+}
+
+void OnHScroll(View& v, WPARAM wParam) {
+    int code = LOWORD(wParam);
+    int track = static_cast<int>(HIWORD(wParam));
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        if (GetScrollInfo(v.hwnd, SB_HORZ, &si)) track = si.nTrackPos;
+    }
+    RECT area = TextArea(v);
+    ScrollSideways(v, ScrollTarget(code, v.scrollX, v.aveCharWidth, std::max<int>(1, area.right), track) - v.scrollX);
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
+    auto view = std::make_unique<View>();
+    View& v = *view;
+    v.hwnd = hwnd;
+    v.style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
+    v.multiline = (v.style & ES_MULTILINE) != 0;
+    v.readOnly = (v.style & ES_READONLY) != 0;
+    v.hideSelection = !(v.style & ES_NOHIDESEL);
+    Views()[hwnd] = std::move(view);
+    MeasureFont(v);
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    std::string text = cs && cs->lpszName ? cs->lpszName : "";
+    v.doc.SetText(Fit(v, text));
+    RelayoutAll(v);
+    UpdateScrollBars(v);
+    return 0;
+}
+
+LRESULT OnSetText(View& v, LPARAM lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    v.doc.SetText(Fit(v, text ? text : ""));
+    v.anchor = v.caret = 0;
+    v.topRow = 0;
+    v.scrollX = 0;
+    v.modified = false;
+    AfterWholeChange(v);
+    Notify(v, EN_UPDATE);
+    return TRUE;
+}
+
+LRESULT OnGetText(View& v, WPARAM size, LPARAM lParam) {
+    char* out = reinterpret_cast<char*>(lParam);
+    if (!out || size == 0) return 0;
+    std::size_t n = std::min<std::size_t>(size - 1, v.doc.Length());
+    std::memcpy(out, v.doc.Text().data(), n);
+    out[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnGetSel(View& v, WPARAM wParam, LPARAM lParam) {
+    DWORD s0 = static_cast<DWORD>(v.SelStart()), s1 = static_cast<DWORD>(v.SelEnd());
+    if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = s0;
+    if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = s1;
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(s0, 0xFFFF)),
+                                         static_cast<WORD>(std::min<DWORD>(s1, 0xFFFF))));
+}
+
+LRESULT OnSetSel(View& v, WPARAM wParam, LPARAM lParam) {
+    auto start = static_cast<LONG>(static_cast<std::intptr_t>(wParam));
+    auto end = static_cast<LONG>(lParam);
+    std::size_t length = v.doc.Length();
+    if (start == -1) {
+        Select(v, v.caret, v.caret);  // no selection, the caret stays
+        return 0;
+    }
+    std::size_t a = start < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(start), length);
+    std::size_t b = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
+    Select(v, a, b);
+    v.doc.BreakUndoGroup();
+    return 0;
+}
+
+LRESULT OnSetFont(View& v, WPARAM wParam, LPARAM lParam) {
+    v.font = reinterpret_cast<HFONT>(wParam);
+    MeasureFont(v);
+    RelayoutAll(v);
+    if (v.focused) {
+        DestroyCaret();
+        CreateCaret(v.hwnd, nullptr, 1, v.lineHeight);
+        UpdateCaret(v);
+        ShowCaret(v.hwnd);
+    }
+    UpdateScrollBars(v);
+    if (LOWORD(lParam)) InvalidateRect(v.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSize(View& v) {
+    int before = v.wrapWidth;
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    int width = v.Wraps() ? std::max<int>(v.aveCharWidth, client.right - 2 * kMargin) : 0;
+    if (width != before) {
+        std::size_t caret = v.caret;
+        RelayoutAll(v);
+        v.caret = caret;
+        InvalidateRect(v.hwnd, nullptr, TRUE);
+    }
+    v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - VisibleRows(v)));
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+    return 0;
+}
+
+LRESULT OnSetFocus(View& v) {
+    v.focused = true;
+    CreateCaret(v.hwnd, nullptr, 1, v.lineHeight);
+    UpdateCaret(v);
+    ShowCaret(v.hwnd);
+    if (v.hideSelection) InvalidateSelection(v, v.anchor, v.caret, v.anchor, v.caret);
+    Notify(v, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT OnKillFocus(View& v) {
+    v.focused = false;
+    EndDrag(v);
+    DestroyCaret();
+    if (v.hideSelection) InvalidateSelection(v, v.anchor, v.caret, v.anchor, v.caret);
+    Notify(v, EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnReplaceSel(View& v, WPARAM canUndo, LPARAM lParam) {
+    const char* text = reinterpret_cast<const char*>(lParam);
+    if (!canUndo) v.doc.BreakUndoGroup();
+    ReplaceSelection(v, Fit(v, text ? text : ""), ChangeKind::Replace);
+    if (!canUndo) v.doc.EmptyUndo();
+    return 0;
+}
+
+LRESULT OnLineIndex(View& v, WPARAM line) {
+    int row = static_cast<int>(static_cast<std::intptr_t>(line));
+    if (row < 0) row = RowOf(v, v.caret);
+    if (row >= static_cast<int>(v.rows.size())) return -1;
+    return static_cast<LRESULT>(v.rows[static_cast<std::size_t>(row)].start);
+}
+
+LRESULT OnLineLength(View& v, WPARAM offset) {
+    auto at = static_cast<std::intptr_t>(offset);
+    if (at < 0) {
+        // The unselected part of the lines the selection touches.
+        const VisualLine& a = v.rows[static_cast<std::size_t>(RowOf(v, v.SelStart()))];
+        const VisualLine& b = v.rows[static_cast<std::size_t>(RowOf(v, v.SelEnd()))];
+        return static_cast<LRESULT>((v.SelStart() - a.start) + (b.end - std::min(b.end, v.SelEnd())));
+    }
+    const VisualLine& r = v.rows[static_cast<std::size_t>(RowOf(v, static_cast<std::size_t>(at)))];
+    return static_cast<LRESULT>(r.end - r.start);
+}
+
+LRESULT OnGetDlgCode(View& v) {
+    LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+    if (v.multiline) code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+LRESULT OnNcDestroy(HWND hwnd) {
+    Views().erase(hwnd);
+    return 0;
+}
+
+LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = v.hwnd;
+    switch (msg) {
+    case WM_PAINT: Paint(v); return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills the background itself
+    case WM_SETTEXT: return OnSetText(v, lParam);
+    case WM_GETTEXT: return OnGetText(v, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(v.doc.Length());
+    case WM_SETFONT: return OnSetFont(v, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(v.font);
+    case WM_SIZE: return OnSize(v);
+    case WM_SETFOCUS: return OnSetFocus(v);
+    case WM_KILLFOCUS: return OnKillFocus(v);
+    case WM_KEYDOWN: OnKeyDown(v, wParam); return 0;
+    case WM_CHAR: OnChar(v, wParam); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(v, wParam, lParam); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(v, lParam); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(v, lParam); return 0;
+    case WM_LBUTTONUP: EndDrag(v); return 0;
+    case WM_CAPTURECHANGED: EndDrag(v); return 0;
+    case WM_MBUTTONDOWN: OnMiddleClick(v, lParam); return 0;
+    case WM_MOUSEWHEEL: OnWheel(v, wParam); return 0;
+    case WM_TIMER: OnTimer(v, wParam); return 0;
+    case WM_VSCROLL: OnVScroll(v, wParam); return 0;
+    case WM_HSCROLL: OnHScroll(v, wParam); return 0;
+    case WM_GETDLGCODE: return OnGetDlgCode(v);
+    case EM_GETSEL: return OnGetSel(v, wParam, lParam);
+    case EM_SETSEL: return OnSetSel(v, wParam, lParam);
+    case EM_SCROLLCARET: ScrollToCaret(v); return TRUE;
+    case EM_CANUNDO: return v.doc.CanUndo();
+    case EM_UNDO:
+    case WM_UNDO: return UndoOrRedo(v, false);
+    case EM_EMPTYUNDOBUFFER: v.doc.EmptyUndo(); return 0;
+    case EM_REPLACESEL: return OnReplaceSel(v, wParam, lParam);
+    case EM_LIMITTEXT: v.limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE; return 0;
+    case EM_GETLIMITTEXT: return v.limit;
+    case EM_SETREADONLY: v.readOnly = wParam != 0; InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(std::max<std::size_t>(1, v.rows.size()));
+    case EM_LINEINDEX: return OnLineIndex(v, wParam);
+    case EM_LINEFROMCHAR:
+        return RowOf(v, static_cast<std::intptr_t>(wParam) < 0 ? v.SelStart() : static_cast<std::size_t>(wParam));
+    case EM_LINELENGTH: return OnLineLength(v, wParam);
+    case EM_GETMODIFY: return v.modified;
+    case EM_SETMODIFY: v.modified = wParam != 0; return 0;
+    case WM_CUT: Cut(v); return 0;
+    case WM_COPY: Copy(v); return 0;
+    case WM_PASTE: Paste(v, ClipboardText(hwnd)); return 0;
+    case WM_CLEAR: Clear(v); return 0;
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) return OnCreate(hwnd, lParam);
+    if (msg == WM_NCDESTROY) return OnNcDestroy(hwnd);
+    View* v = Find(hwnd);
+    if (!v) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return Dispatch(*v, msg, wParam, lParam);
+}
+
+}  // namespace edit

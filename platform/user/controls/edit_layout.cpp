@@ -1,0 +1,164 @@
+// Visual lines: hard lines cut at the wrap width (at spaces, or anywhere in a
+// word longer than the width). Widths come from a table of the font's byte
+// advances, so laying out a line costs one lookup a byte.
+#include <algorithm>
+
+#include "user/controls/edit_view.h"
+
+namespace edit {
+namespace {
+
+int TabWidth(const View& v) { return std::max(1, v.aveCharWidth * 8); }
+
+int Advance(const View& v, int x, unsigned char c) {
+    if (c == '\t') return (x / TabWidth(v) + 1) * TabWidth(v);
+    return x + v.widths[c];
+}
+
+std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t end) {
+    std::vector<VisualLine> out;
+    const std::string& t = v.doc.Text();
+    std::size_t rowStart = start, lastBreak = 0;  // lastBreak: after a space in this row
+    int x = 0, xAtBreak = 0;
+    for (std::size_t i = start; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        int next = Advance(v, x, c);
+        // Spaces hang past the edge; anything else that does not fit breaks the row.
+        if (v.wrapWidth > 0 && next > v.wrapWidth && i > rowStart && c != ' ' && c != '\t') {
+            std::size_t cut = lastBreak > rowStart ? lastBreak : i;
+            int width = lastBreak > rowStart ? xAtBreak : x;
+            out.push_back(VisualLine{rowStart, cut, width});
+            rowStart = cut;
+            lastBreak = 0;
+            x = 0;
+            for (std::size_t j = rowStart; j <= i; ++j) x = Advance(v, x, static_cast<unsigned char>(t[j]));
+            continue;
+        }
+        x = next;
+        if (c == ' ' || c == '\t') {
+            lastBreak = i + 1;
+            xAtBreak = x;
+        }
+    }
+    out.push_back(VisualLine{rowStart, end, x});
+    return out;
+}
+
+void Flatten(View& v) {
+    v.rows.clear();
+    v.widestRow = 0;
+    for (const auto& line : v.wraps)
+        for (const VisualLine& row : line) {
+            v.rows.push_back(row);
+            v.widestRow = std::max(v.widestRow, row.width);
+        }
+}
+
+}  // namespace
+
+void MeasureFont(View& v) {
+    HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HGDIOBJ old = SelectObject(dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    v.lineHeight = std::max<int>(1, tm.tmHeight);
+    v.ascent = tm.tmAscent;
+    v.aveCharWidth = std::max<int>(1, tm.tmAveCharWidth);
+    for (int b = 0; b < 256; ++b) {
+        char c = static_cast<char>(b);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, &c, 1, &size);
+        v.widths[static_cast<std::size_t>(b)] = size.cx;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
+    first = std::min(first, v.wraps.size());
+    oldCount = std::min(oldCount, v.wraps.size() - first);
+    v.wraps.erase(v.wraps.begin() + static_cast<std::ptrdiff_t>(first),
+                  v.wraps.begin() + static_cast<std::ptrdiff_t>(first + oldCount));
+    std::vector<std::vector<VisualLine>> fresh;
+    fresh.reserve(newCount);
+    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line)
+        fresh.push_back(WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line)));
+    v.wraps.insert(v.wraps.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+    // Lines after the change moved by the change's length: renumber their rows.
+    for (std::size_t line = first + fresh.size(); line < v.wraps.size(); ++line) {
+        std::size_t start = v.doc.LineStart(line);
+        auto& rows = v.wraps[line];
+        if (rows.empty() || rows.front().start == start) continue;
+        std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(rows.front().start);
+        for (VisualLine& row : rows) {
+            row.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.start) + shift);
+            row.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.end) + shift);
+        }
+    }
+    Flatten(v);
+}
+
+void RelayoutAll(View& v) {
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    v.wrapWidth = v.Wraps() ? std::max<int>(v.aveCharWidth, client.right - 2 * kMargin) : 0;
+    v.wraps.clear();
+    Relayout(v, 0, 0, v.doc.LineCount());
+}
+
+int TextWidth(const View& v, std::size_t from, std::size_t to) {
+    const std::string& t = v.doc.Text();
+    int x = 0;
+    for (std::size_t i = from; i < to && i < t.size(); ++i) x = Advance(v, x, static_cast<unsigned char>(t[i]));
+    return x;
+}
+
+int RowOf(const View& v, std::size_t offset) {
+    // The last row starting at or before the offset: at a wrap the caret
+    // stands at the start of the lower row.
+    auto it = std::upper_bound(v.rows.begin(), v.rows.end(), offset,
+                               [](std::size_t o, const VisualLine& r) { return o < r.start; });
+    if (it == v.rows.begin()) return 0;
+    return static_cast<int>(it - v.rows.begin()) - 1;
+}
+
+int XInRow(const View& v, int row, std::size_t offset) {
+    if (row < 0 || row >= static_cast<int>(v.rows.size())) return 0;
+    const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
+    return TextWidth(v, r.start, std::min(offset, r.end));
+}
+
+std::size_t OffsetAtX(const View& v, int row, int x) {
+    if (v.rows.empty()) return 0;
+    row = std::clamp(row, 0, static_cast<int>(v.rows.size()) - 1);
+    const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
+    const std::string& t = v.doc.Text();
+    int at = 0;
+    for (std::size_t i = r.start; i < r.end; ++i) {
+        int next = Advance(v, at, static_cast<unsigned char>(t[i]));
+        if (x < (at + next) / 2) return i;
+        at = next;
+    }
+    // A wrapped row's end is the next row's start: stay on this row's last character.
+    bool wrapped = static_cast<std::size_t>(row) + 1 < v.rows.size() && v.rows[static_cast<std::size_t>(row) + 1].start == r.end;
+    if (wrapped && r.end > r.start) return v.doc.Previous(r.end);
+    return r.end;
+}
+
+RECT TextArea(const View& v) {
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    return client;
+}
+
+std::size_t OffsetAtPoint(const View& v, POINT p) {
+    int row = v.topRow + (p.y >= 0 ? p.y / v.lineHeight : (p.y - v.lineHeight + 1) / v.lineHeight);
+    return OffsetAtX(v, row, p.x - kMargin + v.scrollX);
+}
+
+int VisibleRows(const View& v) {
+    RECT area = TextArea(v);
+    return std::max(1, static_cast<int>(area.bottom / v.lineHeight));
+}
+
+}  // namespace edit

@@ -1,0 +1,89 @@
+// The EDIT control's view: caret, selection, scrolling, wrapping and painting
+// over an edit::TextStore. Start at edit.cpp (the window procedure); the
+// layout of visual lines is in edit_layout.cpp, drawing in edit_paint.cpp.
+#pragma once
+
+#include <platform/gdi.h>
+#include <platform/user.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "user/controls/edit_text.h"
+
+namespace edit {
+
+// One row on the screen: a stretch of one hard line.
+struct VisualLine {
+    std::size_t start;
+    std::size_t end;  // before the line end, or where the wrap broke the line
+    int width;        // pixels
+};
+
+struct View {
+    HWND hwnd = nullptr;
+    DWORD style = 0;
+    bool multiline = false;
+    TextStore doc;
+
+    // The selection runs from anchor to caret; the caret is where typing goes.
+    std::size_t anchor = 0;
+    std::size_t caret = 0;
+    int desiredX = -1;  // kept while moving up and down
+
+    HFONT font = nullptr;  // borrowed from whoever set it
+    int lineHeight = 16;
+    int ascent = 12;
+    int aveCharWidth = 7;
+    std::array<int, 256> widths{};  // advance of every byte in the font
+    int limit = 65528;
+    bool modified = false;
+    bool readOnly = false;
+    bool focused = false;
+    bool dragging = false;
+    bool hideSelection = true;
+
+    // Wrapping: the visual lines of every hard line; rows holds them flat.
+    std::vector<std::vector<VisualLine>> wraps;
+    std::vector<VisualLine> rows;
+    int wrapWidth = 0;  // 0: lines are never wrapped
+    int widestRow = 0;
+
+    int topRow = 0;   // first visible row
+    int scrollX = 0;  // pixels scrolled sideways
+
+    std::size_t SelStart() const { return anchor < caret ? anchor : caret; }
+    std::size_t SelEnd() const { return anchor < caret ? caret : anchor; }
+    bool Wraps() const { return multiline && !(style & (WS_HSCROLL | ES_AUTOHSCROLL)); }
+};
+
+constexpr int kMargin = 2;  // left and right of the text
+
+// ---------------------------------------------------------------- layout
+
+void MeasureFont(View& v);
+// Rebuilds the visual lines of hard lines [first, first + newCount), which
+// replaced oldCount lines there; everything else is only renumbered.
+void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
+void RelayoutAll(View& v);
+int TextWidth(const View& v, std::size_t from, std::size_t to);
+int RowOf(const View& v, std::size_t offset);
+// Pixel x of an offset within its row, from the row's start.
+int XInRow(const View& v, int row, std::size_t offset);
+std::size_t OffsetAtX(const View& v, int row, int x);
+std::size_t OffsetAtPoint(const View& v, POINT client);
+RECT TextArea(const View& v);
+int VisibleRows(const View& v);
+
+// ---------------------------------------------------------------- painting
+
+void Paint(View& v);
+void UpdateCaret(View& v);
+void UpdateScrollBars(View& v);
+// Scrolls so the caret is visible; true when the view moved.
+bool ScrollToCaret(View& v);
+void ScrollRows(View& v, int rows);
+void ScrollSideways(View& v, int pixels);
+
+}  // namespace edit
