@@ -28,6 +28,7 @@ constexpr RECT kChild{10, 10, 210, 160};
 constexpr int kVBarX = 184, kHBarY = 134;
 constexpr int kVTrack[2] = {16, 118}, kHTrack[2] = {16, 168};
 constexpr UINT_PTR kScriptTimer = 7;
+constexpr UINT_PTR kWatchdogTimer = 8;  // a tracking loop that never ends fails instead of hanging
 
 // A pointer event left for whichever loop fetches next: the tracking loop
 // runs inside the test's pump.
@@ -73,8 +74,14 @@ protected:
                 onTick();
                 return 0;
             }
+            if (m == WM_TIMER && wp == kWatchdogTimer) {
+                ADD_FAILURE() << "the tracking did not end";
+                ReleaseCapture();
+                return 0;
+            }
             return std::nullopt;
         };
+        SetTimer(child, kWatchdogTimer, 20000, nullptr);
         seam::PumpUntilIdle();
         start = kernel::NowMs();
     }
@@ -501,6 +508,7 @@ TEST_F(Caret, HidingCountsAndAHiddenCaretDoesNotBlink) {
     EXPECT_EQ(CaretPixels(), All(kInverted));
     ShowCaret(top);
     HideCaret(top);
+    SetCaretPos(20, 10);
     Blink();
     EXPECT_EQ(CaretPixels(), All(rec::kBackground)) << "showing a shown caret does not count";
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Typing, selecting, copying and pasting in the main window's text area on a
+# real X server, against the desktop's clipboard, and resizing the window.
+# Usage: edit_text.sh QUILLET (DISPLAY set by the test run)
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+lib_install_cleanup
+quillet=$1
+: "${DISPLAY:?needs a display}"
+shots=$(dirname "$quillet")/e2e
+mkdir -p "$shots"
+fail() { log "FAIL: $*"; import -window root "$shots/edit_text-failure.png" 2>/dev/null; exit 1; }
+
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+keys() { xdotool key --clearmodifiers --delay 30 "$@"; sleep 0.2; }
+copy_all() { keys ctrl+a ctrl+c; clipboard; }
+
+start_openbox "$DISPLAY"
+"$quillet" & pid=$!
+lib_track_pid "$pid"
+id=$(wait_for_window '^Quillet$' 10) || fail "no window"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+sleep 0.5
+
+xdotool type --delay 30 "line one"
+keys Return
+xdotool type --delay 30 "line two"
+keys Tab x BackSpace
+[[ $(copy_all) == $'line one\nline two\t' ]] || fail "typed text reads back as: $(clipboard | od -c | head -3)"
+
+# Keyboard selection: three characters before the tab.
+keys ctrl+End Left shift+Left shift+Left shift+Left ctrl+c
+[[ $(clipboard) == "two" ]] || fail "shift+arrows selected '$(clipboard)'"
+
+# Mouse selection: a drag along the first row from its left edge past its end.
+read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}')
+row0=$((wy + 21 + 38 + 2 + 7))
+xdotool mousemove --sync $((wx + 5)) "$row0" mousedown 1 mousemove --sync $((wx + 300)) "$row0" mouseup 1
+sleep 0.3
+keys ctrl+c
+[[ $(clipboard) == "line one" ]] || fail "a drag over the first row selected '$(clipboard)'"
+
+# Text another program put on the clipboard pastes in.
+printf 'from outside' | xclip -selection clipboard
+sleep 0.3
+keys ctrl+End ctrl+v
+[[ $(copy_all) == $'line one\nline two\tfrom outside' ]] || fail "after pasting: '$(clipboard)'"
+
+# Resizing: the text area still reaches the right edge (its scroll bar is there)
+# and the status bar the bottom.
+xdotool windowsize --sync "$id" 520 360
+sleep 0.6
+import -window "$id" "$shots/edit_text.png" || fail "no screenshot"
+read -r w h < <(identify -format '%w %h\n' "$shots/edit_text.png")
+pixel() { convert "$shots/edit_text.png" -format "%[pixel:p{$1,$2}]" info:; }
+white=$(pixel $((w / 2)) $((h / 2)))
+[[ $white == "srgb(255,255,255)" || $white == "white" ]] || fail "the middle of the text area is $white"
+[[ $(pixel $((w - 6)) $((h / 2))) != "$white" ]] || fail "no scroll bar at the right edge after resizing"
+[[ $(pixel $((w / 2)) $((h - 4))) != "$white" ]] || fail "no status bar at the bottom after resizing"
+log "typed, selected by keys and mouse, copied and pasted through the desktop's clipboard; resized to ${w}x$h"
+wmctrl -i -c "$id"
+wait_for_exit "$pid" 3 || fail "did not close"
