@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "gdi/fills.h"
 #include "user/wm.h"
 
 namespace wm {
@@ -188,10 +187,9 @@ void DrawArrowButton(HDC dc, RECT r, Direction dir, bool enabled, bool pressed) 
     }
 }
 
+// The desktop's scroll-bar colour, darker while held down.
 void DrawPageArea(HDC dc, const RECT& r, bool pressed) {
-    if (IsRectEmpty(&r)) return;
-    if (pressed) gdi::FillChecker(dc, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DSHADOW));
-    else gdi::FillChecker(dc, r, GetSysColor(COLOR_3DHILIGHT), GetSysColor(COLOR_3DFACE));
+    FillRect(dc, &r, GetSysColorBrush(pressed ? COLOR_3DSHADOW : COLOR_SCROLLBAR));
 }
 
 void DrawBar(Window* w, HDC dc, int bar) {

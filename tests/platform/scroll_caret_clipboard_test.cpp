@@ -129,8 +129,8 @@ protected:
 
     COLORREF Pixel(int x, int y) const { return seam::ClientPixels(top).At(kChild.left + x, kChild.top + y); }
 
-    // The thumb's extent along a bar: the lines across it that are one colour
-    // (the page areas are a checker). {0, 0} when there is none.
+    // The thumb's extent along a bar: where its far edge, the dark shadow of a
+    // raised square, runs beside the track. {0, 0} when there is none.
     std::pair<int, int> ThumbSpan(int bar) const {
         seam::Image img = seam::ClientPixels(top);
         bool vertical = bar == SB_VERT;
@@ -142,9 +142,7 @@ protected:
         };
         int first = 0, end = 0;
         for (int along = track[0]; along < track[1]; ++along) {
-            bool solid = true;
-            for (int a = 3; a < 13; ++a) solid = solid && at(along, a) == at(along, 2);
-            if (!solid) continue;
+            if (at(along, 15) != GetSysColor(COLOR_3DDKSHADOW)) continue;
             if (!end) first = along;
             end = along + 1;
         }
@@ -298,6 +296,10 @@ TEST_F(ScrollBars, HoldingAnArrowRepeatsWhileThePointerStaysOnIt) {
 TEST_F(ScrollBars, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
     SetBar(SB_VERT, 0, 99, 10, 0);
     const POINT below = OnChild(192, 76);
+    COLORREF held = 0;
+    onScroll = [&](const Scroll& s) {
+        if (s.code == SB_PAGEDOWN && !held) held = Pixel(kVBarX + 8, 110);
+    };
     SetTimer(child, kScriptTimer, 1000, nullptr);
     onTick = [&] {
         KillTimer(child, kScriptTimer);
@@ -315,6 +317,8 @@ TEST_F(ScrollBars, HoldingAPageAreaRepeatsUntilTheThumbReachesThePointer) {
     ASSERT_FALSE(scrolls.empty());
     EXPECT_EQ(scrolls.back().code, SB_ENDSCROLL);
     EXPECT_EQ(scrolls.back().at, 1000u);
+    EXPECT_EQ(held, GetSysColor(COLOR_3DSHADOW)) << "the held page area is darker";
+    EXPECT_EQ(Pixel(kVBarX + 8, 110), GetSysColor(COLOR_SCROLLBAR)) << "and back to normal after";
 }
 
 TEST_F(ScrollBars, DraggingTheThumbTracksThePointerAndEndsAtTheRelease) {
@@ -391,9 +395,9 @@ TEST_F(ScrollBars, TheBarIsDrawnWithRaisedArrowsAndAProportionalThumb) {
     EXPECT_EQ(Pixel(kVBarX + 7, 118 + 9), GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(Pixel(kVBarX + 4, 118 + 9), GetSysColor(COLOR_3DFACE));
     EXPECT_EQ(Pixel(kVBarX + 4, 118 + 6), GetSysColor(COLOR_BTNTEXT));
-    // The page area is a checker of the face and the highlight.
-    EXPECT_NE(Pixel(kVBarX + 5, 60), Pixel(kVBarX + 6, 60));
-    EXPECT_EQ(Pixel(kVBarX + 5, 60), Pixel(kVBarX + 6, 61));
+    // The page areas are in the scroll-bar colour.
+    EXPECT_EQ(Pixel(kVBarX, 60), GetSysColor(COLOR_SCROLLBAR));
+    EXPECT_EQ(Pixel(kVBarX + 15, 117), GetSysColor(COLOR_SCROLLBAR));
 
     // Thumbs: a quarter and a half of their tracks, from the first arrow.
     auto [vFirst, vEnd] = ThumbSpan(SB_VERT);
@@ -509,8 +513,9 @@ TEST_F(Caret, HidingCountsAndAHiddenCaretDoesNotBlink) {
     ShowCaret(top);
     HideCaret(top);
     SetCaretPos(20, 10);
-    Blink();
     EXPECT_EQ(CaretPixels(), All(rec::kBackground)) << "showing a shown caret does not count";
+    Blink();
+    EXPECT_EQ(CaretPixels(), All(rec::kBackground));
 
     HWND other = rec::Top(RECT{500, 100, 700, 300});
     EXPECT_FALSE(ShowCaret(other)) << "not its caret";
