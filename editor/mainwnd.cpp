@@ -56,7 +56,10 @@ LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_ERASEBKGND: return 1;  // the children cover the client area
+    case WM_QUERYENDSESSION: return QuerySave();
     case WM_WININICHANGE: return OnWinIniChange(wParam, lParam);
+    case WM_COMMAND: return OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
+    case WM_INITMENU: OnInitMenu(); return 0;
     default: return DefaultProc(msg, wParam, lParam);
     }
 }
@@ -78,6 +81,7 @@ LRESULT cMainWnd::OnCreate() {
     toolBar.Create(this, "", WS_CHILD | WS_VISIBLE, kToolbarId, 0, 0, 0, 0);
     toolBar.SetButtons(kToolButtons, sizeof kToolButtons / sizeof kToolButtons[0]);
     CreateEditControl();
+    UpdateTitle();
     uFindMsg = RegisterWindowMessageA("commdlg_FindReplace");
     tabSize = 4;
     return 0;
@@ -112,7 +116,9 @@ void cMainWnd::OnPaint() {
     EndPaint(hwnd, &ps);
 }
 
+// Exit, the close box and the system menu all come here.
 void cMainWnd::OnClose() {
+    if (!QuerySave()) return;
     DestroyWindow(hwnd);
     hwnd = nullptr;
 }

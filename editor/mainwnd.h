@@ -37,12 +37,35 @@ public:
 
     void LayoutChildren(int width, int height);
 
+    // Commands and menu state (commands.cpp).
+    LRESULT OnCommand(WORD code, WORD id, LPARAM lParam);
+    void OnInitMenu();
+    void OnEditNotify(WORD code);
+    void DoUndo();
+    void DoCut();
+    void DoCopy();
+    void DoPaste();
+    void ToggleToolBar();
+    void ToggleStatusBar();
+    void RecreateEditBox();
+
+    // Document state and prompts (document.cpp).
+    void FetchText();
+    char* AllocText(int length);
+    void DropText();
+    void UpdateTitle();
+    int ErrorBox(const char* message);
+    int QuerySave();
+    void DoNew();
+    void DoSave();
+
 private:
     LRESULT OnCreate();
     void OnPaint();
     void OnClose();
     LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
     void CreateEditControl();
+    void ToggleBar(int& flag, HWND bar);
 };
 
 // The registered message through which the Find dialog reports; 0 until registered.

@@ -2,8 +2,21 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+namespace {
+
+// A scripted answer the test never used fails it; none is left for the next.
+class ScriptCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        EXPECT_EQ(seam::UnusedAnswers(), 0) << "scripted answers left unused";
+        seam::ClearScripts();
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptCheck);
     seam::StartHost();
     return RUN_ALL_TESTS();
 }

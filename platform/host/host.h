@@ -103,6 +103,7 @@ struct WindowLook {
     bool maximizeBox = true;
     bool thickFrame = true;
     bool popup = false;  // no frame, no task-bar entry (menus, tool windows)
+    bool noActivate = false;  // never takes the focus: the keyboard stays where it is (menus)
 };
 
 ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner,

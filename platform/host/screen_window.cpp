@@ -32,7 +32,11 @@ public:
         : hwnd_(hwnd), surface_(std::move(surface)), store_(this) {
         setSurfaceType(QSurface::RasterSurface);
         Qt::WindowFlags flags;
-        if (look.popup) {
+        if (look.popup && look.noActivate) {
+            // A tool tip is the kind of window no platform activates or closes
+            // behind our back; the menu loop keeps the keyboard meanwhile.
+            flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+        } else if (look.popup) {
             flags = Qt::Popup | Qt::FramelessWindowHint;
         } else {
             flags = Qt::Window | Qt::CustomizeWindowHint;

@@ -2,9 +2,12 @@
 
 #include <QImage>
 
+#include <deque>
+
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
 #include "kernel/clock.h"
+#include "user/msgbox.h"
 #include "user/wm.h"
 
 namespace seam {
@@ -31,7 +34,7 @@ int& HeldButtons() {
     return held;
 }
 
-void PushMouse(host::Event::Type type, POINT p, int button, int modifiers) {
+void QueueMouseEvent(host::Event::Type type, POINT p, int button, int modifiers) {
     host::Event ev;
     ev.type = type;
     ev.hwnd = TopLevelAt(p);
@@ -42,10 +45,14 @@ void PushMouse(host::Event::Type type, POINT p, int button, int modifiers) {
     ev.buttons = HeldButtons();
     ev.modifiers = Modifiers(modifiers);
     host::PendingEvents().push_back(ev);
+}
+
+void PushMouse(host::Event::Type type, POINT p, int button, int modifiers) {
+    QueueMouseEvent(type, p, button, modifiers);
     PumpUntilIdle();
 }
 
-void PushKey(host::Event::Type type, int vk, const std::string& text, int modifiers) {
+void QueueKeyEvent(host::Event::Type type, int vk, const std::string& text, int modifiers) {
     host::Event ev;
     ev.type = type;
     ev.hwnd = GetActiveWindow();
@@ -53,7 +60,30 @@ void PushKey(host::Event::Type type, int vk, const std::string& text, int modifi
     ev.text = text;
     ev.modifiers = Modifiers(modifiers);
     host::PendingEvents().push_back(ev);
+}
+
+void PushKey(host::Event::Type type, int vk, const std::string& text, int modifiers) {
+    QueueKeyEvent(type, vk, text, modifiers);
     PumpUntilIdle();
+}
+
+struct Scripts {
+    std::deque<int> messageBoxAnswers;
+    std::vector<MessageBoxCall> messageBoxCalls;
+};
+
+Scripts& Scripted() {
+    static auto* scripts = new Scripts;
+    return *scripts;
+}
+
+std::optional<int> MessageBoxStandIn(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    Scripted().messageBoxCalls.push_back(MessageBoxCall{owner, text ? text : "", caption ? caption : "", type});
+    auto& answers = Scripted().messageBoxAnswers;
+    if (answers.empty()) return std::nullopt;
+    int answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 }  // namespace
@@ -63,6 +93,7 @@ void StartHost() {
     static char* argv[] = {arg0, nullptr};
     std::string error;
     host::Start(1, argv, host::Backend::Offscreen, &error);
+    wm::SetMessageBoxStandIn(MessageBoxStandIn);
 }
 
 int PumpUntilIdle(int maxMessages) {
@@ -135,6 +166,21 @@ void Click(POINT p, Button button, int modifiers) {
     MouseUp(p, button, modifiers);
 }
 
+void QueueMouseMove(POINT p, int buttons, int modifiers) {
+    HeldButtons() = buttons;
+    QueueMouseEvent(host::Event::Type::MouseMove, p, 0, modifiers);
+}
+void QueueMouseDown(POINT p, Button button, int modifiers) {
+    QueueMouseEvent(host::Event::Type::MouseDown, p, button, modifiers);
+}
+void QueueMouseUp(POINT p, Button button, int modifiers) {
+    QueueMouseEvent(host::Event::Type::MouseUp, p, button, modifiers);
+}
+void QueueClick(POINT p, Button button, int modifiers) {
+    QueueMouseDown(p, button, modifiers);
+    QueueMouseUp(p, button, modifiers);
+}
+
 void Wheel(POINT p, int delta, int modifiers) {
     host::Event ev;
     ev.type = host::Event::Type::MouseWheel;
@@ -157,6 +203,16 @@ void KeyUp(int vk, int modifiers) { PushKey(host::Event::Type::KeyUp, vk, {}, mo
 void Key(int vk, const std::string& text, int modifiers) {
     KeyDown(vk, text, modifiers);
     KeyUp(vk, modifiers);
+}
+
+void QueueKeyDown(int vk, const std::string& text, int modifiers) {
+    QueueKeyEvent(host::Event::Type::KeyDown, vk, text, modifiers);
+}
+void QueueKeyUp(int vk, int modifiers) { QueueKeyEvent(host::Event::Type::KeyUp, vk, {}, modifiers); }
+
+void QueueKey(int vk, const std::string& text, int modifiers) {
+    QueueKeyEvent(host::Event::Type::KeyDown, vk, text, modifiers);
+    QueueKeyEvent(host::Event::Type::KeyUp, vk, {}, modifiers);
 }
 
 void Type(const std::string& text) {
@@ -211,21 +267,22 @@ void HostResize(HWND top, int width, int height) {
     PumpUntilIdle();
 }
 
-Image ClientPixels(HWND hwnd) {
+namespace {
+
+// The pixels of a rectangle of the window (window coordinates) on its surface.
+Image PixelsOf(wm::Window* w, const RECT& area) {
     Image out;
-    wm::Window* w = wm::Find(hwnd);
-    if (!w) return out;
     wm::Window* top = wm::TopLevelOf(w);
     if (!top->surface) return out;
     POINT o = wm::SurfaceOrigin(w);
     const gdi::Surface& s = *top->surface;
-    out.width = w->client.right - w->client.left;
-    out.height = w->client.bottom - w->client.top;
+    out.width = area.right - area.left;
+    out.height = area.bottom - area.top;
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, CLR_INVALID);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            int sx = static_cast<int>((o.x + w->client.left + x) * s.dpr);
-            int sy = static_cast<int>((o.y + w->client.top + y) * s.dpr);
+            int sx = static_cast<int>((o.x + area.left + x) * s.dpr);
+            int sy = static_cast<int>((o.y + area.top + y) * s.dpr);
             if (sx < 0 || sy < 0 || sx >= s.image.width() || sy >= s.image.height()) continue;
             QRgb p = s.image.pixel(sx, sy);
             out.pixels[static_cast<std::size_t>(y) * out.width + x] = RGB(qRed(p), qGreen(p), qBlue(p));
@@ -233,8 +290,20 @@ Image ClientPixels(HWND hwnd) {
     return out;
 }
 
-bool SavePng(HWND hwnd, const std::string& path) {
-    Image img = ClientPixels(hwnd);
+}  // namespace
+
+Image ClientPixels(HWND hwnd) {
+    wm::Window* w = wm::Find(hwnd);
+    return w ? PixelsOf(w, w->client) : Image{};
+}
+
+Image WindowPixels(HWND hwnd) {
+    wm::Window* w = wm::Find(hwnd);
+    return w ? PixelsOf(w, RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}) : Image{};
+}
+
+bool SavePng(HWND hwnd, const std::string& path, Area area) {
+    Image img = area == Area::Window ? WindowPixels(hwnd) : ClientPixels(hwnd);
     if (img.width <= 0 || img.height <= 0) return false;
     QImage q(img.width, img.height, QImage::Format_RGB32);
     for (int y = 0; y < img.height; ++y)
@@ -243,6 +312,20 @@ bool SavePng(HWND hwnd, const std::string& path) {
             q.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
         }
     return q.save(QString::fromStdString(path));
+}
+
+void ScriptMessageBox(int answer) {
+    wm::SetMessageBoxStandIn(MessageBoxStandIn);
+    Scripted().messageBoxAnswers.push_back(answer);
+}
+
+std::vector<MessageBoxCall> MessageBoxCalls() { return Scripted().messageBoxCalls; }
+
+int UnusedAnswers() { return static_cast<int>(Scripted().messageBoxAnswers.size()); }
+
+void ClearScripts() {
+    Scripted().messageBoxAnswers.clear();
+    Scripted().messageBoxCalls.clear();
 }
 
 int FontsCreated() { return gdi::FontsCreated(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "user/menu.h"
 #include "user/wm.h"
 
 namespace wm {
@@ -78,10 +79,12 @@ LRESULT OnNcPaint(Window* w) {
     return 0;
 }
 
-// A press on a scroll bar is tracked until release; other parts do nothing yet.
+// A press on a scroll bar is tracked until release, one on the menu bar
+// enters menu mode; other parts do nothing yet.
 LRESULT OnNcLButtonDown(Window* w, WPARAM hit, LPARAM lParam) {
-    if (hit == HTVSCROLL || hit == HTHSCROLL)
-        TrackScrollBar(w, static_cast<int>(hit), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (hit == HTVSCROLL || hit == HTHSCROLL) TrackScrollBar(w, static_cast<int>(hit), screen);
+    else if (hit == HTMENU) TrackMenuBar(w, screen);
     return 0;
 }
 
@@ -100,8 +103,17 @@ LRESULT OnPaint(HWND hwnd) {
     return 0;
 }
 
-LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
+// SC_KEYMENU is the top-level window's, whoever it was sent to.
+LRESULT OnKeyMenu(Window* w, LPARAM lParam) {
+    Window* top = TopLevelOf(w);
+    if (top != w) return SendMessageA(top->handle, WM_SYSCOMMAND, SC_KEYMENU, lParam);
+    EnterMenuByKey(w, static_cast<char>(lParam & 0xFF));
+    return 0;
+}
+
+LRESULT OnSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     switch (wParam & 0xFFF0) {
+    case SC_KEYMENU: return OnKeyMenu(Find(hwnd), lParam);
     case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
@@ -172,6 +184,25 @@ LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// Alt or F10 pressed and released with no other key or button meanwhile
+// enters the menu; Shift+F10 and Ctrl+F10 are no menu key.
+LRESULT OnSysKeyUp(HWND hwnd, WPARAM wParam) {
+    bool menuKey = wParam == VK_MENU || wParam == VK_F10;
+    if (!menuKey || LastKeyPressed() != static_cast<int>(wParam)) return 0;
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0) return 0;
+    SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return 0;
+}
+
+// Alt with a character opens the menu title it is the mnemonic of. Alt+Space
+// would be the window menu, which the desktop's frame has.
+LRESULT OnSysChar(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    bool alt = (lParam >> 29) & 1;
+    if (alt && wParam > ' ' && wParam <= 0xFF)
+        SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+    return 0;
+}
+
 // The colours a control asks its parent for: the DC's text and background
 // colours set, the background brush answered.
 LRESULT OnCtlColor(WPARAM hdc, int background, int text) {
@@ -208,7 +239,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return OnEraseBackground(w, wParam);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam, lParam);
     case WM_SETTEXT: return OnSetText(w, lParam);
     case WM_GETTEXT: return OnGetText(w, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
@@ -222,6 +253,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION: return TRUE;
     case WM_MOUSEACTIVATE: return 1;  // activate
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_SYSKEYUP: return OnSysKeyUp(hwnd, wParam);
+    case WM_SYSCHAR: return OnSysChar(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
     case WM_CONTEXTMENU: return ToParent(w, message, wParam, lParam);
     default: return 0;

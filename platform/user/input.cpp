@@ -28,6 +28,9 @@ struct InputState {
     POINT lastDownPos{0, 0};
     // The desktop itself activated the window being activated now.
     bool activatedByHost = false;
+    // The key pressed last, taken from the queue; a button press or a change
+    // of the active window clears it. Alt or F10 released alone enter the menu.
+    int lastKeyDown = 0;
 };
 
 InputState& I() {
@@ -146,7 +149,7 @@ void RouteMouse(const host::Event& ev) {
         break;
     case host::Event::Type::MouseDown: {
         Window* top = TopLevelOf(target);
-        if (I().active != top->handle) SetActiveTopLevel(top, true);
+        if (I().active != top->handle && !(top->exStyle & WS_EX_NOACTIVATE)) SetActiveTopLevel(top, true);
         if (!Find(hwnd)) return;
         bool dbl = IsDoubleClick(target, ev);
         int base = (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN) + ButtonOffset(ev.button);
@@ -226,7 +229,7 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
-            if (w && w->Visible()) {
+            if (w && w->Visible() && !(w->exStyle & WS_EX_NOACTIVATE)) {
                 I().activatedByHost = true;
                 SetActiveTopLevel(w, false);
                 I().activatedByHost = false;
@@ -274,6 +277,7 @@ void SetActiveTopLevel(Window* w, bool byClick) {
     HWND next = w ? w->handle : nullptr;
     if (s.active == next) return;
     HWND previous = s.active;
+    s.lastKeyDown = 0;
     if (Window* old = Find(previous)) {
         if (s.focus && (s.focus == previous || IsChild(previous, s.focus))) {
             old->lastFocus = s.focus;
@@ -300,10 +304,16 @@ void UpdateKeyStateFromMessage(const MSG& m) {
     };
     switch (m.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: set(static_cast<int>(m.wParam & 0xFF), true); break;
+    case WM_SYSKEYDOWN:
+        set(static_cast<int>(m.wParam & 0xFF), true);
+        I().lastKeyDown = static_cast<int>(m.wParam & 0xFF);
+        break;
     case WM_KEYUP:
     case WM_SYSKEYUP: set(static_cast<int>(m.wParam & 0xFF), false); break;
     default:
+        if ((m.message > WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) ||
+            (m.message > WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))
+            I().lastKeyDown = 0;
         if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) {
             set(VK_LBUTTON, m.wParam & MK_LBUTTON);
             set(VK_RBUTTON, m.wParam & MK_RBUTTON);
@@ -312,6 +322,8 @@ void UpdateKeyStateFromMessage(const MSG& m) {
         break;
     }
 }
+
+int LastKeyPressed() { return I().lastKeyDown; }
 
 }  // namespace wm
 

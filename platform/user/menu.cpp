@@ -105,6 +105,20 @@ MenuItem* Locate(HMENU handle, UINT item, UINT flags) {
 
 Menu* FindMenu(HMENU menu) { return Menus().Find(menu); }
 
+char MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {  // a literal ampersand
+            ++i;
+            continue;
+        }
+        char c = text[i + 1];
+        CharLowerBuffA(&c, 1);
+        return c;
+    }
+    return 0;
+}
+
 HMENU ParseMenuScript(const char* script, std::size_t size) {
     Scanner in(script, size);
     HMENU menu = CreateMenu();

@@ -25,4 +25,24 @@ Menu* FindMenu(HMENU menu);
 // Builds a menu from a menu script; null when the script is not one.
 HMENU ParseMenuScript(const char* script, std::size_t size);
 
+// The item's mnemonic (the character after a single &) in lower case; 0 for none.
+char MnemonicOf(const std::string& text);
+
+// ---------------------------------------------------------------- menu mode (menuloop.cpp)
+
+struct Window;
+
+// A press on a title of w's menu bar at a screen point: menu mode with that
+// title's popup open, until a choice or a cancel.
+void TrackMenuBar(Window* w, POINT screen);
+// Menu mode by keyboard (SC_KEYMENU): with a character, the title it is the
+// mnemonic of opens; with 0 (Alt or F10 alone) the first title is marked.
+void EnterMenuByKey(Window* w, char mnemonic);
+// The title of w's bar that menu mode marks, -1 for none; open tells whether
+// its popup is open.
+int MarkedMenuTitle(Window* w, bool* open);
+// Where an item of the popup open now lies on the screen; false when that
+// menu is not open. Tests aim the pointer with it.
+bool OpenMenuItemRect(HMENU menu, int position, RECT* screen);
+
 }  // namespace wm

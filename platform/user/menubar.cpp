@@ -1,5 +1,7 @@
 // The classic menu bar in a top-level window's non-client area: one row of the
-// menu's popup titles on the menu colour, mnemonics underlined.
+// menu's popup titles on the menu colour, mnemonics underlined. In menu mode
+// the title whose popup is open is drawn sunken, one marked by the keyboard
+// raised (menuloop.cpp says which).
 #include <platform/gdi.h>
 #include <platform/user.h>
 
@@ -60,10 +62,18 @@ void PaintMenuBar(Window* w) {
     HGDIOBJ oldFont = SelectObject(dc, MenuFont());
     int oldMode = SetBkMode(dc, TRANSPARENT);
     std::vector<RECT> rects = MenuBarItemRects(w);
+    bool open = false;
+    int marked = MarkedMenuTitle(w, &open);
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const MenuItem& item = menu->items[i];
+        RECT r = rects[i];
+        if (static_cast<int>(i) == marked) {
+            RECT edge{r.left, r.top + 1, r.right, r.bottom - 1};
+            DrawEdge(dc, &edge, open ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+            if (open) OffsetRect(&r, 1, 1);  // pressed in
+        }
         SetTextColor(dc, GetSysColor(item.flags & MF_GRAYED ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-        DrawTextA(dc, item.text.c_str(), -1, &rects[i], DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        DrawTextA(dc, item.text.c_str(), -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);

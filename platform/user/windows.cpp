@@ -46,7 +46,7 @@ void PlaceDefault(Window* w, int& x, int& y, int& width, int& height) {
     (void)w;
 }
 
-host::WindowLook LookFor(DWORD style) {
+host::WindowLook LookFor(DWORD style, DWORD exStyle) {
     host::WindowLook look;
     look.caption = (style & WS_CAPTION) == WS_CAPTION;
     look.sysMenu = (style & WS_SYSMENU) != 0;
@@ -54,6 +54,7 @@ host::WindowLook LookFor(DWORD style) {
     look.maximizeBox = (style & WS_MAXIMIZEBOX) != 0 && look.caption;
     look.thickFrame = (style & WS_THICKFRAME) != 0;
     look.popup = (style & WS_POPUP) != 0 && !look.caption;
+    look.noActivate = (exStyle & WS_EX_NOACTIVATE) != 0;
     return look;
 }
 
@@ -172,7 +173,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         if (!w->menu && (cls->menuId || !cls->menuName.empty()))
             w->menu = LoadMenuA(cls->instance,
                                 cls->menuId ? MAKEINTRESOURCEA(cls->menuId) : cls->menuName.c_str());
-        w->margins = LastKnownMargins();
+        if (!LookFor(style, exStyle).popup) w->margins = LastKnownMargins();  // a pop-up has no frame
         PlaceDefault(w, x, y, width, height);
     } else {
         w->parent = parent;
@@ -186,7 +187,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (topLevel) {
         T().topLevels.push_back(w);
         w->surface = std::make_shared<gdi::Surface>();
-        w->screen = host::CreateScreenWindow(w->handle, LookFor(style), w->owner, w->surface);
+        w->screen = host::CreateScreenWindow(w->handle, LookFor(style, exStyle), w->owner, w->surface);
         host::SetWindowIcon(w->screen, cls->icon);
     } else {
         parent->children.insert(parent->children.begin(), w);

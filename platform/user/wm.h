@@ -171,6 +171,8 @@ void HandleHostEvents();
 void ForgetWindow(Window* w);        // focus, capture, hover, active
 void SetActiveTopLevel(Window* w, bool byClick);
 void UpdateKeyStateFromMessage(const MSG& msg);
+// The virtual key of the last key pressed, 0 when a button was pressed since.
+int LastKeyPressed();
 // The characters TranslateMessage posts for a key message it takes.
 std::string TakeKeyText(const MSG& msg);
 

@@ -18,7 +18,7 @@ copy_all() { keys ctrl+a ctrl+c; clipboard; }
 start_openbox "$DISPLAY"
 "$quillet" & pid=$!
 lib_track_pid "$pid"
-id=$(wait_for_window '^Quillet$' 10) || fail "no window"
+id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
 sleep 0.5
 

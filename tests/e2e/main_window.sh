@@ -16,7 +16,7 @@ wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/{print $3}'; }
 # --- without a window manager: the bare window and a close request
 "$quillet" & pid=$!
 lib_track_pid "$pid"
-id=$(wait_for_window '^Quillet$' 10) || fail "no visible window captioned Quillet"
+id=$(wait_for_window ' - Quillet$' 10) || fail "no visible window whose caption ends in ' - Quillet'"
 count=$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)
 [[ $count == 1 ]] || fail "expected one visible top-level window, found $count"
 read -r x y w h < <(geometry "$id")
@@ -36,7 +36,7 @@ log "closed with exit code 0 after $((SECONDS - start)) s"
 start_openbox "$DISPLAY"
 "$quillet" & pid=$!
 lib_track_pid "$pid"
-id=$(wait_for_window '^Quillet$' 10) || fail "no window under the window manager"
+id=$(wait_for_window ' - Quillet$' 10) || fail "no window under the window manager"
 sleep 0.3
 xdotool windowminimize --sync "$id" || fail "minimise refused"
 [[ $(wm_state "$id") == Iconic ]] || fail "minimised window is not iconic"

@@ -266,7 +266,7 @@ TEST_F(WindowTest, WinMainRunsUntilTheMainWindowClosesAndReturnsZero) {
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, empty, SW_SHOWDEFAULT);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(Spine().visible);
-    EXPECT_STREQ(Spine().caption, "Quillet");
+    EXPECT_STREQ(Spine().caption, "Untitled - Quillet");
     EXPECT_EQ(Spine().instance, GetModuleHandleA(nullptr));
     EXPECT_FALSE(IsWindow(theMainWnd.hwnd));
 }

@@ -39,6 +39,13 @@ void MouseDown(POINT screen, Button button, int modifiers = 0);
 void MouseUp(POINT screen, Button button, int modifiers = 0);
 void Click(POINT screen, Button button = Left, int modifiers = 0);
 void Wheel(POINT screen, int delta, int modifiers = 0);
+// The same pointer input left for whichever message loop runs next, nothing
+// pumped: a modal loop (a menu, say) runs inside the dispatch of the input
+// that starts it, so what the person does meanwhile is queued before.
+void QueueMouseMove(POINT screen, int buttons = 0, int modifiers = 0);
+void QueueMouseDown(POINT screen, Button button, int modifiers = 0);
+void QueueMouseUp(POINT screen, Button button, int modifiers = 0);
+void QueueClick(POINT screen, Button button = Left, int modifiers = 0);
 // A point of a window's client area on the screen.
 POINT ClientPoint(HWND hwnd, int x, int y);
 
@@ -47,6 +54,11 @@ void KeyDown(int vk, const std::string& text = {}, int modifiers = 0);
 void KeyUp(int vk, int modifiers = 0);
 void Key(int vk, const std::string& text = {}, int modifiers = 0);
 void Type(const std::string& text);
+// A key pressed and released, left for whichever message loop runs next (a
+// modal loop the test is about to enter, say): nothing is pumped.
+void QueueKey(int vk, const std::string& text = {}, int modifiers = 0);
+void QueueKeyDown(int vk, const std::string& text = {}, int modifiers = 0);
+void QueueKeyUp(int vk, int modifiers = 0);
 
 // The desktop asks a top-level window to close (its close button), then pumps.
 void RequestClose(HWND topLevel);
@@ -63,7 +75,27 @@ struct Image {
 };
 // The client area's pixels as they are on the window's surface.
 Image ClientPixels(HWND hwnd);
-bool SavePng(HWND hwnd, const std::string& path);
+// The whole window's: a top-level window's menu bar too (the desktop's frame
+// is not ours and stays CLR_INVALID).
+Image WindowPixels(HWND hwnd);
+enum class Area { Client, Window };
+bool SavePng(HWND hwnd, const std::string& path, Area area = Area::Client);
+
+// Scripted answers for MessageBoxA, first in first out. While one is queued
+// a call shows nothing and returns it at once.
+void ScriptMessageBox(int answer);
+struct MessageBoxCall {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+// Every valid MessageBoxA call since the last ClearScripts, scripted or shown.
+std::vector<MessageBoxCall> MessageBoxCalls();
+// Scripted answers not taken yet. The test main fails a test that leaves any.
+int UnusedAnswers();
+// Drops the scripted answers and the recorded calls.
+void ClearScripts();
 
 // Fonts made with CreateFontIndirectA so far, and those not yet deleted.
 int FontsCreated();

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The menu by keyboard, word wrap from the View menu, New, and the save prompt
+# on Exit, on a real X server.
+# Usage: menus_prompt.sh QUILLET (DISPLAY set by the test run)
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+lib_install_cleanup
+quillet=$1
+: "${DISPLAY:?needs a display}"
+shots=$(dirname "$quillet")/e2e
+mkdir -p "$shots"
+fail() { log "FAIL: $*"; import -window root "$shots/menus_prompt-failure.png" 2>/dev/null; exit 1; }
+
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
+copy_all() { keys ctrl+a ctrl+c; clipboard; }
+caption() { xdotool getwindowname "$1" 2>/dev/null; }
+# The message box: a second visible top-level window captioned exactly "Quillet".
+prompt_window() { xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null | head -n 1; }
+wait_prompt() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [[ -n $(prompt_window) ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_openbox "$DISPLAY"
+"$quillet" & pid=$!
+lib_track_pid "$pid"
+id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+sleep 0.4
+[[ $(caption "$id") == "Untitled - Quillet" ]] || fail "caption is '$(caption "$id")'"
+
+# Alt+F opens the File menu: a pop-up window of ours appears; Escape twice leaves it.
+keys alt+f
+import -window root "$shots/menu_file.png"
+popups=$(xwininfo -root -children | grep -c '"quillet"' || true)
+keys Escape Escape
+
+# Word wrap from the View menu keeps the text.
+long=$(printf 'word%.0s ' $(seq 1 60))
+xdotool type --delay 5 "$long"
+keys alt+v Down Down Return
+[[ $(copy_all) == "$long" ]] || fail "the text changed when wrapping was switched"
+import -window "$id" "$shots/wrapped.png"
+
+# New on a changed text asks first; No empties it.
+keys alt+f n
+wait_prompt || fail "New did not ask about the changed text"
+import -window root "$shots/prompt.png"
+keys n
+sleep 0.3
+[[ -z $(prompt_window) ]] || fail "the prompt stayed open after No"
+xdotool type --delay 20 "z"
+[[ $(copy_all) == "z" ]] || fail "after New the text is '$(clipboard)'"
+[[ $(caption "$id") == "Untitled - Quillet" ]] || fail "after New the caption is '$(caption "$id")'"
+
+# Exit asks; Cancel keeps the program; No ends it with 0.
+keys alt+f x
+wait_prompt || fail "Exit did not ask about the changed text"
+keys Escape
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "Cancel ended the program"
+[[ -z $(prompt_window) ]] || fail "the prompt stayed open after Cancel"
+keys alt+f x
+wait_prompt || fail "Exit did not ask the second time"
+keys n
+wait_for_exit "$pid" 3 || fail "No did not end the program"
+wait "$pid"; rc=$?
+[[ $rc == 0 ]] || fail "exit code $rc after No"
+log "menu by keyboard, wrap kept the text, New and Exit asked; Cancel kept the program, No ended it with 0 (pop-up windows seen: $popups)"
