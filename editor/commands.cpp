@@ -97,9 +97,12 @@ void cMainWnd::RecreateEditBox() {
     FetchText();
     if (!textCache) return;  // no memory for the copy: keep the control as it is
     bWrapText = bWrapText ? 0 : 1;
+    bool hadFocus = GetFocus() == editBox.hwnd;
     DestroyWindow(editBox.hwnd);
     editBox.hwnd = nullptr;
     CreateEditControl();
     SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(textCache));
     LayoutChildren(client.right, client.bottom);
+    // Typing goes on in the new control, not into nothing.
+    if (hadFocus) SetFocus(editBox.hwnd);
 }

@@ -103,6 +103,7 @@ struct WindowLook {
     bool maximizeBox = true;
     bool thickFrame = true;
     bool popup = false;  // no frame, no task-bar entry (menus, tool windows)
+    bool owned = false;  // set by the host from the owner
     bool noActivate = false;  // never takes the focus: the keyboard stays where it is (menus)
 };
 

@@ -39,7 +39,9 @@ public:
         } else if (look.popup) {
             flags = Qt::Popup | Qt::FramelessWindowHint;
         } else {
-            flags = Qt::Window | Qt::CustomizeWindowHint;
+            // An owned window without minimise and maximise boxes is a dialog to the desktop.
+            bool dialog = look.owned && !look.minimizeBox && !look.maximizeBox;
+            flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
             if (look.caption) flags |= Qt::WindowTitleHint;
             if (look.sysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
             if (look.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
@@ -47,9 +49,11 @@ public:
             if (!look.caption && !look.thickFrame) flags |= Qt::FramelessWindowHint;
         }
         setFlags(flags);
+        fixedSize_ = !look.popup && !look.thickFrame;
     }
 
     HWND Hwnd() const { return hwnd_; }
+    bool FixedSize() const { return fixedSize_; }
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
         grabbed_ = grab;
@@ -191,11 +195,20 @@ private:
     std::shared_ptr<gdi::Surface> surface_;
     QBackingStore store_;
     bool grabbed_ = false;
+    bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
 };
 
-ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND, std::shared_ptr<gdi::Surface> surface) {
+ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner, std::shared_ptr<gdi::Surface> surface) {
     if (!IsRunning()) return nullptr;
-    return new ScreenWindow(hwnd, look, std::move(surface));
+    WindowLook withOwner = look;
+    withOwner.owned = owner != nullptr;
+    auto* window = new ScreenWindow(hwnd, withOwner, std::move(surface));
+    // The desktop keeps an owned window above its owner.
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        auto* screen = dynamic_cast<ScreenWindow*>(other);
+        if (screen && owner && screen->Hwnd() == owner) window->setTransientParent(screen);
+    }
+    return window;
 }
 
 void DestroyScreenWindow(ScreenWindow* window) {
@@ -212,6 +225,10 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
     if (!window) return;
     QSize size(std::max(1, innerWidth), std::max(1, innerHeight));
     if (window->size() != size) window->resize(size);
+    if (window->FixedSize()) {
+        window->setMinimumSize(size);
+        window->setMaximumSize(size);
+    }
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
 }
 

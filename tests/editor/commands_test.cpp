@@ -176,6 +176,7 @@ TEST_F(CommandsTest, WrapTextRecreatesTheControlKeepingTextAndModified) {
     EXPECT_EQ(main.modified, 1);
     ASSERT_NE(main.textCache, nullptr);
     EXPECT_STREQ(main.textCache, "some text") << "the cache stays equal to the new control's text";
+    EXPECT_EQ(GetFocus(), main.editBox.hwnd) << "the focus stays in the text";
     Command(11860);
     EXPECT_TRUE(GetWindowLongPtrA(main.editBox.hwnd, GWL_STYLE) & WS_HSCROLL);
 }
