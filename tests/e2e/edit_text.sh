@@ -58,5 +58,11 @@ white=$(pixel $((w / 2)) $((h / 2)))
 [[ $(pixel $((w - 6)) $((h / 2))) != "$white" ]] || fail "no scroll bar at the right edge after resizing"
 [[ $(pixel $((w / 2)) $((h - 4))) != "$white" ]] || fail "no status bar at the bottom after resizing"
 log "typed, selected by keys and mouse, copied and pasted through the desktop's clipboard; resized to ${w}x$h"
+# The text was changed: closing asks first, and No ends the program.
 wmctrl -i -c "$id"
+for ((i = 0; i < 50; i++)); do
+    [[ -n $(xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null) ]] && break
+    sleep 0.1
+done
+keys n
 wait_for_exit "$pid" 3 || fail "did not close"

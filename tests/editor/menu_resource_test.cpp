@@ -1,0 +1,56 @@
+// The main window's menu resource, item by item.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    const char* text;  // nullptr: a separator
+    UINT id;
+};
+
+struct Popup {
+    const char* title;
+    std::vector<Item> items;
+};
+
+TEST(MenuResource, HoldsExactlyTheCommandsInOrder) {
+    const std::vector<Popup> expected = {
+        {"&File",
+         {{"&New", 11842}, {"&Open", 11843}, {"&Save", 11844}, {"Save &As", 11845}, {nullptr, 0},
+          {"Page Set&up", 11847}, {"&Print", 11848}, {nullptr, 0}, {"E&xit", 11849}}},
+        {"&Edit", {{"&Undo", 11850}, {nullptr, 0}, {"Cu&t", 11852}, {"&Copy", 11853}, {"&Paste", 11854}}},
+        {"&Search", {{"&Find ...", 11851}, {"Find &Next", 11857}}},
+        {"&View", {{"Tool Bar", 11858}, {"Status Bar", 11859}, {nullptr, 0}, {"Wrap Text", 11860}}},
+        {"&Help", {{"&About ...", 11856}}},
+    };
+    HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(expected.size()));
+    char text[64];
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        GetMenuStringA(bar, static_cast<UINT>(p), text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, expected[p].title);
+        HMENU popup = GetSubMenu(bar, static_cast<int>(p));
+        ASSERT_NE(popup, nullptr) << expected[p].title;
+        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(expected[p].items.size())) << expected[p].title;
+        for (std::size_t i = 0; i < expected[p].items.size(); ++i) {
+            const Item& want = expected[p].items[i];
+            UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+            if (!want.text) {
+                EXPECT_TRUE(state & MF_SEPARATOR) << expected[p].title << " item " << i;
+                continue;
+            }
+            GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, want.text);
+            EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), want.id) << want.text;
+            EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED | MF_DISABLED), 0u) << want.text << " starts greyed or ticked";
+        }
+    }
+    DestroyMenu(bar);
+}
+
+}  // namespace
