@@ -5,4 +5,5 @@
 #include <platform/kernel.h>
 #include <platform/user.h>
 #include <platform/gdi.h>
+#include <platform/comdlg.h>
 #include <platform/winmain.h>
