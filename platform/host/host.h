@@ -9,8 +9,10 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
+class QWindow;
 
 namespace gdi {
 struct Surface;
@@ -127,6 +129,36 @@ void SetWindowIcon(ScreenWindow* window, HICON icon);
 QImage SystemIconImage(int iconId, int size);
 // The host's own dpr for the window's screen.
 double DevicePixelRatio(ScreenWindow* window);
+// The Qt window behind a screen window, for Qt's own dialogs to stand over.
+QWindow* QtWindowOf(ScreenWindow* window);
+
+// ---------------------------------------------------------------- file chooser
+
+// Qt's file chooser, shown without a loop of its own: the caller runs the
+// modal loop until FileChooserFinished and then closes it. Texts are ANSI.
+struct FileChooserRequest {
+    enum class Mode { Open, Save };
+    Mode mode = Mode::Open;
+    std::string title;
+    std::vector<std::string> nameFilters;  // Qt's form: "Text files (*.txt)"
+    std::size_t filterIndex = 0;           // 0-based
+    std::string folder;
+    std::string name;                      // preselected; may be empty
+    bool mustExist = false;                // Open: only an existing file
+    bool confirmOverwrite = false;         // Save: ask before replacing
+    std::string defaultSuffix;             // without the dot
+};
+struct FileChoice {
+    bool accepted = false;
+    std::u32string path;                   // as the desktop has it
+    std::size_t filterIndex = 0;           // the filter showing at the end
+};
+class FileChooser;
+// Null without a host.
+FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* owner);
+bool FileChooserFinished(const FileChooser* chooser);
+// Hides and frees the chooser; what the person chose (rejected while unfinished).
+FileChoice CloseFileChooser(FileChooser* chooser);
 
 // ---------------------------------------------------------------- clipboard
 

@@ -295,4 +295,6 @@ void SetWindowIcon(ScreenWindow* window, HICON handle) {
 
 double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePixelRatio() : 1.0; }
 
+QWindow* QtWindowOf(ScreenWindow* window) { return window; }
+
 }  // namespace host

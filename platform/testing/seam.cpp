@@ -7,6 +7,7 @@
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
 #include "kernel/clock.h"
+#include "comdlg/filedlg.h"
 #include "user/msgbox.h"
 #include "user/wm.h"
 
@@ -70,6 +71,8 @@ void PushKey(host::Event::Type type, int vk, const std::string& text, int modifi
 struct Scripts {
     std::deque<int> messageBoxAnswers;
     std::vector<MessageBoxCall> messageBoxCalls;
+    std::deque<comdlg::FileDialogAnswer> fileDialogAnswers;
+    std::vector<FileDialogCall> fileDialogCalls;
 };
 
 Scripts& Scripted() {
@@ -86,6 +89,32 @@ std::optional<int> MessageBoxStandIn(HWND owner, LPCSTR text, LPCSTR caption, UI
     return answer;
 }
 
+std::vector<std::string> FilterItems(LPCSTR filter) {
+    std::vector<std::string> items;
+    while (filter && *filter) {
+        items.emplace_back(filter);
+        filter += items.back().size() + 1;
+    }
+    return items;
+}
+
+std::optional<comdlg::FileDialogAnswer> FileDialogStandIn(comdlg::FileDialogKind kind, const OPENFILENAMEA& ofn) {
+    Scripted().fileDialogCalls.push_back(FileDialogCall{
+        kind == comdlg::FileDialogKind::Save ? FileDialog::Save : FileDialog::Open, ofn.lpstrTitle ? ofn.lpstrTitle : "",
+        ofn.Flags, FilterItems(ofn.lpstrFilter), ofn.nFilterIndex, ofn.lpstrFile ? ofn.lpstrFile : "",
+        ofn.lpstrDefExt ? ofn.lpstrDefExt : ""});
+    auto& answers = Scripted().fileDialogAnswers;
+    if (answers.empty()) return std::nullopt;
+    comdlg::FileDialogAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
+    comdlg::SetFileDialogStandIn(FileDialogStandIn);
+    Scripted().fileDialogAnswers.push_back(std::move(answer));
+}
+
 }  // namespace
 
 void StartHost() {
@@ -94,6 +123,7 @@ void StartHost() {
     std::string error;
     host::Start(1, argv, host::Backend::Offscreen, &error);
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
+    comdlg::SetFileDialogStandIn(FileDialogStandIn);
 }
 
 int PumpUntilIdle(int maxMessages) {
@@ -321,11 +351,25 @@ void ScriptMessageBox(int answer) {
 
 std::vector<MessageBoxCall> MessageBoxCalls() { return Scripted().messageBoxCalls; }
 
-int UnusedAnswers() { return static_cast<int>(Scripted().messageBoxAnswers.size()); }
+void ScriptFileDialog(std::string path) {
+    QueueFileDialogAnswer(comdlg::FileDialogAnswer{comdlg::FileDialogAnswer::Kind::Ok, std::move(path), 0});
+}
+void ScriptFileDialogCancel() { QueueFileDialogAnswer(comdlg::FileDialogAnswer{comdlg::FileDialogAnswer::Kind::Cancel, {}, 0}); }
+void ScriptFileDialogFailure(DWORD error) {
+    QueueFileDialogAnswer(comdlg::FileDialogAnswer{comdlg::FileDialogAnswer::Kind::Failure, {}, error});
+}
+
+std::vector<FileDialogCall> FileDialogCalls() { return Scripted().fileDialogCalls; }
+
+int UnusedAnswers() {
+    return static_cast<int>(Scripted().messageBoxAnswers.size() + Scripted().fileDialogAnswers.size());
+}
 
 void ClearScripts() {
     Scripted().messageBoxAnswers.clear();
     Scripted().messageBoxCalls.clear();
+    Scripted().fileDialogAnswers.clear();
+    Scripted().fileDialogCalls.clear();
 }
 
 int FontsCreated() { return gdi::FontsCreated(); }

@@ -92,7 +92,28 @@ struct MessageBoxCall {
 };
 // Every valid MessageBoxA call since the last ClearScripts, scripted or shown.
 std::vector<MessageBoxCall> MessageBoxCalls();
-// Scripted answers not taken yet. The test main fails a test that leaves any.
+// Scripted answers for GetOpenFileNameA and GetSaveFileNameA, first in first
+// out. While one is queued a call shows nothing and applies it as the
+// person's answer: OK with the full path the chooser would return (written
+// as it is, no default extension added; too long fails as it would), cancel,
+// or a failure with its CommDlgExtendedError code.
+void ScriptFileDialog(std::string path);
+void ScriptFileDialogCancel();
+void ScriptFileDialogFailure(DWORD error);
+enum class FileDialog { Open, Save };
+struct FileDialogCall {
+    FileDialog dialog;
+    std::string title;                // lpstrTitle; empty when null
+    DWORD flags;
+    std::vector<std::string> filter;  // lpstrFilter: name, patterns, name, ...
+    DWORD filterIndex;
+    std::string file;                 // lpstrFile as the call started
+    std::string defaultExtension;     // lpstrDefExt; empty when null
+};
+// Every valid file dialog call since the last ClearScripts, scripted or shown.
+std::vector<FileDialogCall> FileDialogCalls();
+// Scripted answers (message boxes and file dialogs) not taken yet. The test
+// main fails a test that leaves any.
 int UnusedAnswers();
 // Drops the scripted answers and the recorded calls.
 void ClearScripts();

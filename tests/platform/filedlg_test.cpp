@@ -1,0 +1,363 @@
+// GetOpenFileNameA and GetSaveFileNameA: the scripted answers, and the real
+// chooser on Qt's offscreen platform. The real chooser runs in the call's own
+// modal loop, so the test drives it from a thread timer: each tick looks for
+// the visible QFileDialog and, once there, acts on it once; a chooser that
+// never shows or never ends is given up with a quit after a few seconds.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "recorder.h"
+
+namespace {
+
+constexpr char kFilter[] = "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+
+struct Buffers {
+    char file[260] = "start";
+    char title[260] = "before";
+};
+
+OPENFILENAMEA Record(Buffers& b, DWORD maxFile = sizeof(Buffers::file), DWORD maxTitle = sizeof(Buffers::title)) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = b.file;
+    ofn.nMaxFile = maxFile;
+    ofn.lpstrFileTitle = b.title;
+    ofn.nMaxFileTitle = maxTitle;
+    return ofn;
+}
+
+using FileDialogs = rec::Fixture;
+
+// ---------------------------------------------------------------- scripted answers
+
+TEST_F(FileDialogs, ScriptedAnswersFollowTheBufferRules) {
+    enum Answer { Ok, Cancel, Fail };
+    const std::string longPath = "/" + std::string(258, 'a');  // 259 bytes and the terminator: fits 260
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::string path;
+        DWORD maxFile, maxTitle;
+        BOOL result;
+        DWORD error;
+        std::string file, title;
+        WORD fileOffset, extensionOffset;
+    };
+    // what                  answer  path                 nMaxFile nMaxTitle result error                 file                 title               offsets
+    const std::vector<Case> cases = {
+        {"ok",                Ok,     "/home/u/notes.txt", 260, 64,  TRUE,  0,                    "/home/u/notes.txt", "notes.txt",        8, 14},
+        {"ok without a dot",  Ok,     "/tmp/README",       260, 64,  TRUE,  0,                    "/tmp/README",       "README",           5, 11},
+        {"path just fits",    Ok,     longPath,            260, 260, TRUE,  0,                    longPath,            longPath.substr(1), 1, 259},
+        {"path one too long", Ok,     "/home/u/notes.txt", 17,  64,  FALSE, FNERR_BUFFERTOOSMALL, "start",             "before",           0, 0},
+        {"title too long",    Ok,     "/home/u/notes.txt", 260, 9,   FALSE, FNERR_BUFFERTOOSMALL, "start",             "before",           0, 0},
+        {"cancel",            Cancel, "",                  260, 64,  FALSE, 0,                    "start",             "before",           0, 0},
+        {"failure",           Fail,   "",                  260, 64,  FALSE, CDERR_DIALOGFAILURE,  "start",             "before",           0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffers b;
+        OPENFILENAMEA ofn = Record(b, c.maxFile, c.maxTitle);
+        if (c.answer == Ok) seam::ScriptFileDialog(c.path);
+        if (c.answer == Cancel) seam::ScriptFileDialogCancel();
+        if (c.answer == Fail) seam::ScriptFileDialogFailure(CDERR_DIALOGFAILURE);
+        EXPECT_EQ(GetSaveFileNameA(&ofn), c.result);
+        EXPECT_EQ(CommDlgExtendedError(), c.error);
+        EXPECT_EQ(std::string(b.file), c.file);
+        EXPECT_EQ(std::string(b.title), c.title);
+        EXPECT_EQ(ofn.nFileOffset, c.fileOffset);
+        EXPECT_EQ(ofn.nFileExtension, c.extensionOffset);
+    }
+}
+
+TEST_F(FileDialogs, CallsAreRecordedAsTheyStarted) {
+    HWND owner = rec::Top();
+    Buffers b;
+    std::strcpy(b.file, "/docs/old.txt");
+    OPENFILENAMEA ofn = Record(b);
+    ofn.hwndOwner = owner;
+    ofn.nFilterIndex = 2;
+    ofn.lpstrTitle = "Pick one";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    ofn.lpstrDefExt = "txt";
+    seam::ScriptFileDialog("/docs/new.txt");
+    seam::ScriptFileDialogCancel();
+    EXPECT_TRUE(GetOpenFileNameA(&ofn));
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    ofn.lpstrTitle = nullptr;
+    ofn.lpstrDefExt = nullptr;
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+
+    std::vector<seam::FileDialogCall> calls = seam::FileDialogCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    const std::vector<std::string> filter = {"Text files (*.txt)", "*.txt", "All files (*.*)", "*.*"};
+    EXPECT_EQ(calls[0].dialog, seam::FileDialog::Open);
+    EXPECT_EQ(calls[0].title, "Pick one");
+    EXPECT_EQ(calls[0].flags, static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY));
+    EXPECT_EQ(calls[0].filter, filter);
+    EXPECT_EQ(calls[0].filterIndex, 2u);
+    EXPECT_EQ(calls[0].file, "/docs/old.txt");
+    EXPECT_EQ(calls[0].defaultExtension, "txt");
+    EXPECT_EQ(calls[1].dialog, seam::FileDialog::Save);
+    EXPECT_EQ(calls[1].title, "");
+    EXPECT_EQ(calls[1].file, "/docs/new.txt");  // what the first answer wrote
+    EXPECT_EQ(calls[1].defaultExtension, "");
+}
+
+TEST_F(FileDialogs, AWrongRecordSizeFailsBeforeAnythingIsAsked) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    seam::ScriptFileDialog("/tmp/a.txt");
+    for (DWORD size : {DWORD{0}, DWORD{sizeof(OPENFILENAMEA) - 4}, DWORD{sizeof(OPENFILENAMEA) + 4}}) {
+        ofn.lStructSize = size;
+        EXPECT_FALSE(GetOpenFileNameA(&ofn)) << size;
+        EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE)) << size;
+    }
+    EXPECT_TRUE(seam::FileDialogCalls().empty());
+    EXPECT_EQ(seam::UnusedAnswers(), 1);
+    EXPECT_STREQ(b.file, "start");
+    ofn.lStructSize = sizeof ofn;
+    EXPECT_TRUE(GetOpenFileNameA(&ofn));  // the answer was still there
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(b.file, "/tmp/a.txt");
+}
+
+// ---------------------------------------------------------------- the real chooser
+
+QFileDialog* VisibleChooser() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// What a tick saw and did.
+struct Drive {
+    // Acts once the chooser is there; true when done with it.
+    std::function<bool(QFileDialog&)> act;
+    HWND owner = nullptr;
+    bool acted = false;
+    bool ownerEnabledMeanwhile = true;
+    int ticks = 0;
+};
+
+Drive& Driving() {
+    static Drive drive;
+    return drive;
+}
+
+void CALLBACK DriveTick(HWND, UINT, UINT_PTR, DWORD) {
+    Drive& d = Driving();
+    if (++d.ticks > 500) {  // about five seconds: give up
+        ADD_FAILURE() << "the chooser did not show or did not end";
+        PostQuitMessage(0);
+        return;
+    }
+    QFileDialog* chooser = VisibleChooser();
+    if (!chooser || d.acted) return;
+    d.ownerEnabledMeanwhile = IsWindowEnabled(d.owner) != FALSE;
+    d.acted = d.act(*chooser);
+}
+
+int& OtherTicks() {
+    static int ticks = 0;
+    return ticks;
+}
+
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++OtherTicks(); }
+
+class FileDialogChooser : public rec::Fixture {
+protected:
+    void SetUp() override {
+        rec::Fixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        owner = rec::Top({100, 100, 500, 400});
+        other = rec::Top({520, 100, 800, 300});
+        ASSERT_TRUE(owner && other);
+        SetFocus(owner);
+        seam::PumpUntilIdle();
+    }
+    void TearDown() override {
+        seam::TakeQuit();
+        rec::Fixture::TearDown();
+    }
+
+    // Runs the dialog with the owner, the other window's timer ticking.
+    BOOL Run(bool save, OPENFILENAMEA& ofn, std::function<bool(QFileDialog&)> act) {
+        Driving() = Drive{std::move(act), owner};
+        OtherTicks() = 0;
+        ofn.hwndOwner = owner;
+        UINT_PTR drive = SetTimer(nullptr, 0, 10, DriveTick);
+        SetTimer(other, 7, 10, CountTick);
+        BOOL result = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+        KillTimer(nullptr, drive);
+        KillTimer(other, 7);
+        return result;
+    }
+
+    std::string Path(const char* name) const { return QDir(folder.path()).filePath(name).toStdString(); }
+    void Touch(const char* name) const {
+        QFile f(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir folder;
+    HWND owner = nullptr, other = nullptr;
+};
+
+bool TypeAndAccept(QFileDialog& d, const QString& name) {
+    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) return false;
+    edit->setText(name);
+    static_cast<QDialog&>(d).accept();  // QFileDialog's own is protected
+    return true;
+}
+
+TEST_F(FileDialogChooser, StartsFromTheRecordAndReturnsTheTypedPath) {
+    Touch("a.txt");
+    Buffers b;
+    std::strcpy(b.file, Path("a.txt").c_str());
+    OPENFILENAMEA ofn = Record(b);
+    ofn.nFilterIndex = 2;
+    ofn.lpstrTitle = "Open a note";
+    ofn.Flags = OFN_FILEMUSTEXIST;
+    QString title, folderShown, nameShown, filterShown;
+    QFileDialog::FileMode mode{};
+    bool otherWindowServed = false;
+    BOOL ok = Run(false, ofn, [&](QFileDialog& d) {
+        title = d.windowTitle();
+        folderShown = d.directory().absolutePath();
+        nameShown = d.findChild<QLineEdit*>("fileNameEdit")->text();
+        filterShown = d.selectedNameFilter();
+        mode = d.fileMode();
+        if (OtherTicks() < 3) return false;  // act only once the other window's timer has ticked
+        otherWindowServed = true;
+        Touch("b.txt");
+        return TypeAndAccept(d, "b.txt");
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(title.toStdString(), "Open a note");
+    EXPECT_EQ(folderShown.toStdString(), QDir(folder.path()).absolutePath().toStdString());
+    EXPECT_EQ(nameShown.toStdString(), "a.txt");
+    EXPECT_EQ(filterShown.toStdString(), "All files (*)");
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(otherWindowServed);
+    EXPECT_STREQ(b.file, QDir(folder.path()).absoluteFilePath("b.txt").toStdString().c_str());
+    EXPECT_STREQ(b.title, "b.txt");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+    EXPECT_FALSE(Driving().ownerEnabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetFocus(), owner);
+}
+
+TEST_F(FileDialogChooser, SaveOptionsFollowTheFlags) {
+    struct Case {
+        DWORD flags;
+        bool confirms;
+    };
+    for (Case c : {Case{0, false}, Case{OFN_OVERWRITEPROMPT, true}}) {
+        Buffers b;
+        b.file[0] = '\0';
+        OPENFILENAMEA ofn = Record(b);
+        std::string initial = folder.path().toStdString();
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.Flags = c.flags;
+        QString title, folderShown;
+        bool confirms = !c.confirms;
+        QFileDialog::AcceptMode accept{};
+        EXPECT_FALSE(Run(true, ofn, [&](QFileDialog& d) {
+            title = d.windowTitle();
+            folderShown = d.directory().absolutePath();
+            confirms = !d.testOption(QFileDialog::DontConfirmOverwrite);
+            accept = d.acceptMode();
+            d.reject();
+            return true;
+        }));
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+        EXPECT_EQ(title.toStdString(), "Save As");
+        EXPECT_EQ(folderShown.toStdString(), QDir(folder.path()).absolutePath().toStdString());
+        EXPECT_EQ(accept, QFileDialog::AcceptSave);
+        EXPECT_EQ(confirms, c.confirms) << c.flags;
+        EXPECT_STREQ(b.file, "");
+        EXPECT_STREQ(b.title, "before");
+        EXPECT_TRUE(IsWindowEnabled(owner));
+    }
+}
+
+TEST_F(FileDialogChooser, TheDefaultExtensionIsAddedToANameWithoutOne) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (Case c : {Case{"notes", "notes.txt"}, Case{"notes.md", "notes.md"}}) {
+        Buffers b;
+        std::strcpy(b.file, Path("untitled.txt").c_str());
+        OPENFILENAMEA ofn = Record(b);
+        ofn.lpstrDefExt = "txt";
+        EXPECT_TRUE(Run(true, ofn, [&](QFileDialog& d) { return TypeAndAccept(d, c.typed); })) << c.typed;
+        EXPECT_EQ(std::string(b.file), Path(c.written));
+        EXPECT_EQ(std::string(b.title), c.written);
+    }
+}
+
+// "*.*" means every file; Qt's "*.*" would leave out names without a dot.
+TEST_F(FileDialogChooser, AllFilesListsNamesWithoutADot) {
+    Touch("README");
+    Touch("a.txt");
+    struct Case {
+        DWORD filterIndex;
+        bool listsReadme;
+    };
+    for (Case c : {Case{2, true}, Case{1, false}}) {
+        Buffers b;
+        b.file[0] = '\0';
+        std::string initial = folder.path().toStdString();
+        OPENFILENAMEA ofn = Record(b);
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.nFilterIndex = c.filterIndex;
+        bool sawText = false, sawReadme = false;
+        EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+            auto* list = d.findChild<QListView*>("listView");
+            if (!list || !list->model()) return false;
+            QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                QString name = list->model()->index(row, 0, root).data().toString();
+                sawText = sawText || name == "a.txt";
+                sawReadme = sawReadme || name == "README";
+            }
+            if (!sawText) return false;  // the folder is read in the background
+            d.reject();
+            return true;
+        }));
+        EXPECT_TRUE(sawText) << c.filterIndex;
+        EXPECT_EQ(sawReadme, c.listsReadme) << c.filterIndex;
+    }
+}
+
+TEST_F(FileDialogChooser, AQuitEndsItAsACancelAndStaysForTheLoopOutside) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    EXPECT_FALSE(Run(false, ofn, [](QFileDialog&) {
+        PostQuitMessage(3);
+        return true;
+    }));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(b.file, "start");
+    EXPECT_EQ(VisibleChooser(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    seam::PumpUntilIdle();
+    EXPECT_EQ(seam::TakeQuit(), 3);
+}
+
+}  // namespace
