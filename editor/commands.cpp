@@ -8,6 +8,9 @@ namespace {
 enum : WORD {
     kEditControl = 1,
     kNew = 11842,
+    kOpen = 11843,
+    kSave = 11844,
+    kSaveAs = 11845,
     kExit = 11849,
     kUndo = 11850,
     kCut = 11852,
@@ -25,6 +28,9 @@ struct Route {
 };
 const Route kRoutes[] = {
     {kNew, &cMainWnd::DoNew},
+    {kOpen, &cMainWnd::DoOpen},
+    {kSave, &cMainWnd::DoSave},
+    {kSaveAs, &cMainWnd::DoSaveAs},
     {kUndo, &cMainWnd::DoUndo},
     {kCut, &cMainWnd::DoCut},
     {kCopy, &cMainWnd::DoCopy},

@@ -67,7 +67,3 @@ void cMainWnd::DoNew() {
     UpdateTitle();
     modified = 0;
 }
-
-// FIXME: saving comes with the file commands; until then nothing is written
-// and a prompt's Yes keeps the text.
-void cMainWnd::DoSave() {}

@@ -57,7 +57,14 @@ public:
     int ErrorBox(const char* message);
     int QuerySave();
     void DoNew();
+
+    // Document files (files/files.cpp).
+    enum class LoadResult { Loaded, Missing, Refused };
+    void DoOpen();
     void DoSave();
+    void DoSaveAs();
+    LoadResult LoadFile();
+    bool SaveFile();
 
 private:
     LRESULT OnCreate();

@@ -7,6 +7,7 @@
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
 #include "kernel/clock.h"
+#include "kernel/files_testing.h"
 #include "comdlg/filedlg.h"
 #include "user/msgbox.h"
 #include "user/wm.h"
@@ -380,5 +381,7 @@ HDC CreateDeviceDC(int pixelsPerInch) {
     if (gdi::DC* dc = gdi::FindDC(hdc)) dc->logPixels = pixelsPerInch;
     return hdc;
 }
+
+void FailWritesAfter(long long bytes, DWORD error) { kernel::FailFileWritesAfter(bytes, error); }
 
 }  // namespace seam

@@ -236,12 +236,13 @@ TEST_F(CommandsTest, QuerySaveAsksOnlyForAModifiedTextAndHonoursTheAnswer) {
     EXPECT_EQ(main.QuerySave(), 1);
     EXPECT_TRUE(seam::MessageBoxCalls().empty()) << "no question for an unmodified text";
 
-    // Yes cannot write yet (saving comes with the file commands): nothing is discarded.
+    // Yes saves first; when the Save As dialog is cancelled nothing was saved, so nothing is discarded.
     const PromptCase cases[] = {{IDNO, 1, true}, {IDCANCEL, 0, false}, {IDYES, 0, false}};
     for (const PromptCase& c : cases) {
         seam::ClearScripts();
         main.modified = 1;
         seam::ScriptMessageBox(c.answer);
+        if (c.answer == IDYES) seam::ScriptFileDialogCancel();
         EXPECT_EQ(main.QuerySave(), c.result) << c.answer;
         auto calls = seam::MessageBoxCalls();
         ASSERT_EQ(calls.size(), 1u);

@@ -125,4 +125,8 @@ int LiveFonts();
 // printer when only the resolution matters). Delete it with DeleteDC.
 HDC CreateDeviceDC(int pixelsPerInch);
 
+// Once that many more bytes have been written through file handles, every
+// further write fails with `error` (ERROR_DISK_FULL, say); -1 turns it off.
+void FailWritesAfter(long long bytes, DWORD error);
+
 }  // namespace seam

@@ -1,0 +1,126 @@
+// Open, Save and Save As, and the two routines that move the text between a
+// file and the editor. A document file is the text's raw bytes: no header, no
+// conversion, at most 65,528 bytes on loading.
+#include <cstring>
+
+#include "editor/mainwnd.h"
+
+namespace {
+
+constexpr DWORD kMaxFileSize = 65528;
+const char kFilter[] = "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+
+OPENFILENAMEA DialogRecord(cMainWnd& w, const char* title, DWORD flags, const char* defaultExtension) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = w.hwnd;
+    ofn.hInstance = hInst;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = w.filePath;
+    ofn.nMaxFile = sizeof w.filePath;
+    ofn.lpstrFileTitle = w.fileTitle;
+    ofn.nMaxFileTitle = sizeof w.fileTitle;
+    ofn.lpstrTitle = title;
+    ofn.Flags = flags;
+    ofn.lpstrDefExt = defaultExtension;
+    return ofn;
+}
+
+void DialogFailed(cMainWnd& w) {
+    if (CommDlgExtendedError() != 0) w.ErrorBox("Common Dialogs Error!");
+}
+
+}  // namespace
+
+void cMainWnd::DoOpen() {
+    if (!QuerySave()) return;
+    // The dialog writes the new name into the document's own; keep the old one
+    // for a file that then cannot be loaded.
+    char oldPath[sizeof filePath], oldTitle[sizeof fileTitle];
+    std::memcpy(oldPath, filePath, sizeof filePath);
+    std::memcpy(oldTitle, fileTitle, sizeof fileTitle);
+    OPENFILENAMEA ofn = DialogRecord(*this, "OpenFile", OFN_EXPLORER | OFN_FILEMUSTEXIST, "cpp");
+    if (!GetOpenFileNameA(&ofn)) {
+        DialogFailed(*this);
+        return;
+    }
+    if (LoadFile() == LoadResult::Refused) {
+        std::memcpy(filePath, oldPath, sizeof filePath);
+        std::memcpy(fileTitle, oldTitle, sizeof fileTitle);
+    }
+    UpdateTitle();
+}
+
+void cMainWnd::DoSave() {
+    if (fileTitle[0]) SaveFile();
+    else DoSaveAs();
+}
+
+void cMainWnd::DoSaveAs() {
+    OPENFILENAMEA ofn = DialogRecord(*this, "Save File As", OFN_EXPLORER, "txt");
+    if (!GetSaveFileNameA(&ofn)) {
+        DialogFailed(*this);
+        return;
+    }
+    SaveFile();
+}
+
+// A file that loads only in part (a NUL byte, a short read) leaves the
+// document untitled, so a later Save cannot cut the original file short.
+cMainWnd::LoadResult cMainWnd::LoadFile() {
+    HANDLE file = CreateFileA(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return missing ? LoadResult::Missing : LoadResult::Refused;
+    }
+    DWORD size = GetFileSize(file, nullptr);
+    if (size > kMaxFileSize) {
+        CloseHandle(file);
+        ErrorBox("File too long!");
+        return LoadResult::Refused;
+    }
+    char* text = AllocText(static_cast<int>(size));
+    if (!text) {
+        CloseHandle(file);
+        return LoadResult::Refused;
+    }
+    DWORD got = 0;
+    if (!ReadFile(file, text, size, &got, nullptr)) got = 0;
+    text[got] = '\0';
+    SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    CloseHandle(file);
+    bool whole = got == size && std::memchr(text, '\0', got) == nullptr;
+    if (!whole) {
+        filePath[0] = '\0';
+        fileTitle[0] = '\0';
+    }
+    UpdateTitle();
+    modified = 0;
+    return LoadResult::Loaded;
+}
+
+// True when every byte reached the file; a failed write keeps the document
+// modified and the old file as it was.
+bool cMainWnd::SaveFile() {
+    int length = GetWindowTextLengthA(editBox.hwnd);
+    FetchText();
+    if (!textCache) return false;
+    HANDLE file = CreateFileA(filePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ErrorBox("Can't open file!");
+        return false;
+    }
+    GetWindowTextA(editBox.hwnd, textCache, length + 1);
+    DWORD want = static_cast<DWORD>(lstrlenA(textCache)), wrote = 0;
+    bool written = WriteFile(file, textCache, want, &wrote, nullptr) && wrote == want;
+    bool closed = CloseHandle(file) != FALSE;
+    if (!written || !closed) {
+        ErrorBox("Can't write file!");
+        return false;
+    }
+    UpdateTitle();
+    modified = 0;
+    return true;
+}
