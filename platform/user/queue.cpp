@@ -170,10 +170,37 @@ void RemoveMessagesOf(HWND hwnd) {
                 input.end());
 }
 
+// Fetches the next message, waiting for one; false when the wait was given up
+// because stop() came to hold (checked whenever the host's events were run,
+// so a modal piece finished by a Qt signal ends without a message of ours).
+bool WaitForMessage(MSG* msg, HWND hwnd, UINT first, UINT last, const std::function<bool()>& stop) {
+    for (;;) {
+        if (FetchMessage(msg, hwnd, first, last, true)) return true;
+        PresentAll();
+        if (stop && stop()) return false;
+        if (!host::IsRunning() && MsUntilNextTimer() < 0) {
+            // Nothing can ever arrive: no host to wake us and no timer to wait for.
+            msg->message = WM_QUIT;
+            return true;
+        }
+        host::ProcessEvents(kernel::IsVirtualClock() ? 0 : MsUntilNextTimer());
+        if (kernel::IsVirtualClock()) {
+            // Waiting on the virtual clock is the clock moving on to the next
+            // timer, so a modal loop under test sees its timers fire.
+            if (MsUntilNextTimer() > 0 && host::PendingEvents().empty())
+                kernel::AdvanceVirtualClock(static_cast<std::uint64_t>(MsUntilNextTimer()));
+        } else if (!host::IsRunning() && MsUntilNextTimer() > 0) {
+            Sleep(static_cast<DWORD>(MsUntilNextTimer()));
+        }
+        if (stop && stop()) return false;
+    }
+}
+
 bool ModalLoop(const std::function<bool()>& done, const std::function<bool(const MSG&)>& take) {
     MSG msg;
     while (!done()) {
-        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+        if (!WaitForMessage(&msg, nullptr, 0, 0, done)) break;
+        if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
@@ -235,24 +262,7 @@ void PostQuitMessage(int exitCode) {
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     if (!msg) return -1;
-    for (;;) {
-        if (FetchMessage(msg, hwnd, first, last, true)) return msg->message != WM_QUIT;
-        PresentAll();
-        if (!host::IsRunning() && MsUntilNextTimer() < 0) {
-            // Nothing can ever arrive: no host to wake us and no timer to wait for.
-            msg->message = WM_QUIT;
-            return FALSE;
-        }
-        host::ProcessEvents(kernel::IsVirtualClock() ? 0 : MsUntilNextTimer());
-        if (kernel::IsVirtualClock()) {
-            // Waiting on the virtual clock is the clock moving on to the next
-            // timer, so a modal loop under test sees its timers fire.
-            if (MsUntilNextTimer() > 0 && host::PendingEvents().empty())
-                kernel::AdvanceVirtualClock(static_cast<std::uint64_t>(MsUntilNextTimer()));
-        } else if (!host::IsRunning() && MsUntilNextTimer() > 0) {
-            Sleep(static_cast<DWORD>(MsUntilNextTimer()));
-        }
-    }
+    return wm::WaitForMessage(msg, hwnd, first, last, nullptr) ? msg->message != WM_QUIT : FALSE;
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {

@@ -193,6 +193,7 @@ int MsUntilNextTimer();
 // done() holds. A WM_QUIT it takes ends it and is posted again for the loop
 // outside; it then returns false. take, when given, sees every other message
 // first; one it takes is not dispatched (a tracking loop's own pointer input).
+bool WaitForMessage(MSG* msg, HWND hwnd, UINT first, UINT last, const std::function<bool()>& stop);
 bool ModalLoop(const std::function<bool()>& done, const std::function<bool(const MSG&)>& take = {});
 void KillTimersOf(HWND hwnd);
 void RemoveMessagesOf(HWND hwnd);
