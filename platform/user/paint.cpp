@@ -109,13 +109,9 @@ void InvalidateArea(Window* parent, const RECT& area) {
         RECT hit;
         if (!IntersectRect(&hit, &area, &c->rect)) continue;
         if (HasNonClient(c)) c->ncPaintPending = true;
-        RECT inChild = area;
+        RECT inChild = area;  // in the child's client coordinates
         OffsetRect(&inChild, -c->rect.left - c->client.left, -c->rect.top - c->client.top);
-        Invalidate(c, &inChild, true, false);
-        RECT inChildWindow = area;
-        OffsetRect(&inChildWindow, -c->rect.left - c->client.left, -c->rect.top - c->client.top);
-        for (Window* g : c->children) (void)g;
-        InvalidateArea(c, inChildWindow);
+        InvalidateArea(c, inChild);
     }
 }
 
