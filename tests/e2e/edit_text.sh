@@ -3,17 +3,7 @@
 # real X server, against the desktop's clipboard, and resizing the window.
 # Usage: edit_text.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
-lib_install_cleanup
-quillet=$1
-: "${DISPLAY:?needs a display}"
-shots=$(dirname "$quillet")/e2e
-mkdir -p "$shots"
-fail() { log "FAIL: $*"; import -window root "$shots/edit_text-failure.png" 2>/dev/null; exit 1; }
-
-clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-keys() { xdotool key --clearmodifiers --delay 30 "$@"; sleep 0.2; }
-copy_all() { keys ctrl+a ctrl+c; clipboard; }
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 start_openbox "$DISPLAY"
 "$quillet" & pid=$!
@@ -60,9 +50,6 @@ white=$(pixel $((w / 2)) $((h / 2)))
 log "typed, selected by keys and mouse, copied and pasted through the desktop's clipboard; resized to ${w}x$h"
 # The text was changed: closing asks first, and No ends the program.
 wmctrl -i -c "$id"
-for ((i = 0; i < 50; i++)); do
-    [[ -n $(xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null) ]] && break
-    sleep 0.1
-done
+wait_prompt || fail "closing a changed text did not ask"
 keys n
 wait_for_exit "$pid" 3 || fail "did not close"

@@ -3,28 +3,9 @@
 # on Exit, on a real X server.
 # Usage: menus_prompt.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
-lib_install_cleanup
-quillet=$1
-: "${DISPLAY:?needs a display}"
-shots=$(dirname "$quillet")/e2e
-mkdir -p "$shots"
-fail() { log "FAIL: $*"; import -window root "$shots/menus_prompt-failure.png" 2>/dev/null; exit 1; }
-
-clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
-copy_all() { keys ctrl+a ctrl+c; clipboard; }
-caption() { xdotool getwindowname "$1" 2>/dev/null; }
-# The message box: a second visible top-level window captioned exactly "Quillet".
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+# The message box, when one is open.
 prompt_window() { xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null | head -n 1; }
-wait_prompt() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [[ -n $(prompt_window) ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 start_openbox "$DISPLAY"
 "$quillet" & pid=$!

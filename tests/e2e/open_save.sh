@@ -3,36 +3,10 @@
 # disk, the caption, the size limit.
 # Usage: open_save.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
-lib_install_cleanup
-quillet=$1
-: "${DISPLAY:?needs a display}"
-shots=$(dirname "$quillet")/e2e
-mkdir -p "$shots"
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; lib_cleanup' EXIT
-fail() { log "FAIL: $*"; import -window root "$shots/open_save-failure.png" 2>/dev/null; exit 1; }
 
-clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
-keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
-caption() { xdotool getwindowname "$1" 2>/dev/null; }
-# A visible window whose caption matches, other than the main window.
-wait_named() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-gone_named() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Types a path into the chooser's name box and accepts it.
 choose() {
     wait_named "$1" || fail "the '$1' chooser did not appear"

@@ -1,0 +1,35 @@
+# Shared by the end-to-end tests that drive the program: source it with the
+# program's path as $1 (DISPLAY set by the test run). Not a test itself.
+# shellcheck shell=bash
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+lib_install_cleanup
+quillet=$1
+: "${DISPLAY:?needs a display}"
+shots=$(dirname "$quillet")/e2e
+mkdir -p "$shots"
+test_name=$(basename "$0" .sh)
+
+fail() { log "FAIL: $*"; import -window root "$shots/$test_name-failure.png" 2>/dev/null; exit 1; }
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
+copy_all() { keys ctrl+a ctrl+c; clipboard; }
+caption() { xdotool getwindowname "$1" 2>/dev/null; }
+# Up to 5 s for a visible window whose caption matches to appear, or to go.
+wait_named() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+gone_named() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The message box is the visible window captioned exactly "Quillet".
+wait_prompt() { wait_named '^Quillet$'; }
