@@ -35,12 +35,12 @@ if ((EUID != 0)); then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo[@]}" apt-get update -q </dev/null; then
+if ! "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q </dev/null; then
     echo "setup.sh: error: apt-get update failed" >&2
     exit 1
 fi
 if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; then
+    apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" </dev/null; then
     echo "setup.sh: error: apt-get install failed for: ${missing[*]}" >&2
     exit 1
 fi
