@@ -110,6 +110,18 @@ void Stop() {
 
 bool IsRunning() { return S().app != nullptr; }
 
+int& Beeps() {
+    static int beeps = 0;
+    return beeps;
+}
+
+void Beep() {
+    ++Beeps();
+    if (S().app) QApplication::beep();
+}
+
+int BeepCount() { return Beeps(); }
+
 void ProcessEvents(int maxWaitMs) {
     if (!S().app) return;
     if (maxWaitMs == 0) {

@@ -21,6 +21,11 @@ struct VisualLine {
     int width;        // pixels
 };
 
+// Where a wrapped row's end meets the next row's start, one offset is two
+// places on the screen; the caret says which (End and clicks past a row's
+// end stay on the row).
+enum class Affinity { NextRow, RowEnd };
+
 struct View {
     HWND hwnd = nullptr;
     DWORD style = 0;
@@ -31,6 +36,8 @@ struct View {
     std::size_t anchor = 0;
     std::size_t caret = 0;
     int desiredX = -1;  // kept while moving up and down
+    Affinity affinity = Affinity::NextRow;  // of the caret
+    DWORD lastEditTime = 0;  // of the last keystroke's change: a pause ends the undo run
 
     HFONT font = nullptr;  // borrowed from whoever set it
     int lineHeight = 16;
@@ -69,10 +76,13 @@ void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newC
 void RelayoutAll(View& v);
 int TextWidth(const View& v, std::size_t from, std::size_t to);
 int RowOf(const View& v, std::size_t offset);
+// The row the caret shows on, its affinity considered.
+int CaretRow(const View& v);
 // Pixel x of an offset within its row, from the row's start.
 int XInRow(const View& v, int row, std::size_t offset);
-std::size_t OffsetAtX(const View& v, int row, int x);
-std::size_t OffsetAtPoint(const View& v, POINT client);
+// Past a wrapped row's end the offset is the row's end, with RowEnd affinity.
+std::size_t OffsetAtX(const View& v, int row, int x, Affinity* affinity = nullptr);
+std::size_t OffsetAtPoint(const View& v, POINT client, Affinity* affinity = nullptr);
 RECT TextArea(const View& v);
 int VisibleRows(const View& v);
 
