@@ -1,10 +1,12 @@
 // The desktop's clipboard and the X11 primary selection through QClipboard.
-// Text crosses as Unicode and is ANSI on our side.
+// Text crosses as Unicode and is ANSI on our side. What another program owns
+// on X11 is asked for through selection.cpp, which never waits long on it.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include "host/host.h"
+#include "host/selection.h"
 #include "kernel/codepage.h"
 
 namespace host {
@@ -15,17 +17,35 @@ QClipboard* Board() { return IsRunning() ? QGuiApplication::clipboard() : nullpt
 QString ToQt(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
 std::string FromQt(const QString& text) { return kernel::Utf32ToAnsi(text.toStdU32String()); }
 
+constexpr int kOwnerPatienceMs = 1000;  // how long a paste waits for another program's text
+
+// Another program's selection is asked for through selection.cpp; ours, or
+// any off X11, is Qt's to answer at once.
+bool Foreign(QClipboard* board, QClipboard::Mode mode) {
+    bool ours = mode == QClipboard::Clipboard ? board->ownsClipboard() : board->ownsSelection();
+    return !ours && selection::Active();
+}
+
+std::string ForeignText(selection::Which which) {
+    std::optional<std::string> utf8 = selection::FetchUtf8(which, kOwnerPatienceMs);
+    return utf8 ? FromQt(QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()))) : std::string();
+}
+
 }  // namespace
 
 bool ClipboardHasText() {
     QClipboard* board = Board();
-    const QMimeData* data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!board) return false;
+    if (Foreign(board, QClipboard::Clipboard)) return selection::MayHaveText(selection::Which::Clipboard);
+    const QMimeData* data = board->mimeData(QClipboard::Clipboard);
     return data && data->hasText();
 }
 
 std::string ClipboardText() {
     QClipboard* board = Board();
-    return board ? FromQt(board->text(QClipboard::Clipboard)) : std::string();
+    if (!board) return std::string();
+    if (Foreign(board, QClipboard::Clipboard)) return ForeignText(selection::Which::Clipboard);
+    return FromQt(board->text(QClipboard::Clipboard));
 }
 
 void SetClipboardText(const std::string& ansi) {
@@ -46,7 +66,9 @@ void SetPrimarySelection(const std::string& ansi) {
 }
 
 std::string PrimarySelection() {
-    return HasPrimarySelection() ? FromQt(Board()->text(QClipboard::Selection)) : std::string();
+    if (!HasPrimarySelection()) return std::string();
+    if (Foreign(Board(), QClipboard::Selection)) return ForeignText(selection::Which::Primary);
+    return FromQt(Board()->text(QClipboard::Selection));
 }
 
 }  // namespace host
