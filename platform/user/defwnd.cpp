@@ -237,7 +237,11 @@ LRESULT ToParent(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int MenuBarHeight(Window* w) { return w->IsTopLevel() && w->menu ? MenuBarRowHeight() : 0; }
+int MenuBarHeight(Window* w) {
+    if (!w->IsTopLevel() || !w->menu) return 0;
+    std::vector<RECT> titles = MenuBarItemRects(w);
+    return titles.empty() ? MenuBarRowHeight() : titles.back().bottom - w->margins.top;
+}
 
 }  // namespace wm
 
