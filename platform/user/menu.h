@@ -44,5 +44,7 @@ int MarkedMenuTitle(Window* w, bool* open);
 // Where an item of the popup open now lies on the screen; false when that
 // menu is not open. Tests aim the pointer with it.
 bool OpenMenuItemRect(HMENU menu, int position, RECT* screen);
+// The popup menu open now, null for none (tests read its items).
+HMENU OpenPopupMenu();
 
 }  // namespace wm

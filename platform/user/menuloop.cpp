@@ -206,6 +206,11 @@ bool OpenMenuItemRect(HMENU menu, int position, RECT* screen) {
     return true;
 }
 
+HMENU OpenPopupMenu() {
+    MenuMode* m = Current();
+    return m && m->popup ? m->popup->menu : nullptr;
+}
+
 }  // namespace wm
 
 using namespace wm;
