@@ -28,7 +28,9 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:log_path=$work/asan
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:log_path=$work/ubsan
-build/asan/quillet & pid=$!
+program=$PWD/build/asan/quillet
+# In a folder of its own: whatever the keys save lands there.
+(cd "$work" && exec "$program") & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 20) || die "no window"
 log "storm of ${seconds} s, seed $seed, window $id"
