@@ -30,12 +30,29 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:log_path=$work/ubsan
 program=$PWD/build/asan/quillet
 # In a folder of its own: whatever the keys save lands there.
-(cd "$work" && exec "$program") & pid=$!
-lib_track_pid "$pid"
-id=$(wait_for_window ' - Quillet$' 20) || die "no window"
+launch() {
+    (cd "$work" && exec "$program") & pid=$!
+    lib_track_pid "$pid"
+    id=$(wait_for_window ' - Quillet$' 20) || die "no window"
+}
+reports() { cat "$work"/asan* "$work"/ubsan* 2>/dev/null; }
+launch
 log "storm of ${seconds} s, seed $seed, window $id"
 
-alive() { kill -0 "$pid" 2>/dev/null; }
+alive() { kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid" 2>/dev/null) != Z* ]]; }
+# The keys may reach File > Exit and answer its prompt: a clean end (status
+# 0, no report) is something a person does, and the storm starts it again.
+restart_after_exit() {
+    wait_for_exit "$pid" 20 || die "the main window went but the program did not end (seed $seed)"
+    wait "$pid"
+    local status=$?
+    [[ -z $(reports) ]] || die "sanitizer reports after $actions actions (seed $seed):
+$(reports)"
+    ((status == 0)) || die "the program ended with status $status after $actions actions (seed $seed)"
+    log "the program ended cleanly after $actions actions (the keys chose Exit); starting it again"
+    ((restarts++))
+    launch
+}
 nonneg() { echo $(($1 < 0 ? 0 : $1)); }
 pick() { local a=("$@"); echo "${a[RANDOM % ${#a[@]}]}"; }
 geometry() { xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
@@ -60,10 +77,14 @@ dismiss_others() {
 }
 
 actions=0
+restarts=0
 end=$((SECONDS + seconds))
-while ((SECONDS < end)) && alive; do
+while ((SECONDS < end)); do
     read -r wx wy ww wh < <(geometry)
-    [[ -n ${wh:-} ]] || break
+    if [[ -z ${wh:-} ]] || ! alive; then
+        restart_after_exit
+        continue
+    fi
     # Inside the text area: below the menu, toolbar and above the status bar.
     rx() { echo $((wx + 5 + RANDOM % (ww > 10 ? ww - 10 : 1))); }
     ry() { echo $((wy + 60 + RANDOM % (wh > 90 ? wh - 90 : 1))); }
@@ -83,8 +104,8 @@ while ((SECONDS < end)) && alive; do
     ((actions++))
     ((actions % 25 == 0)) && dismiss_others
 done
-alive || die "the program ended during the storm after $actions actions (seed $seed); sanitizer logs: $(cat "$work"/asan* "$work"/ubsan* 2>/dev/null | head -40)"
-log "$actions actions done; checking that it still types"
+alive || restart_after_exit
+log "$actions actions done ($restarts clean exits on the way); checking that it still types"
 
 # Still typing: a fresh text, read back through the clipboard.
 xdotool key --delay 50 Escape Escape
@@ -111,8 +132,7 @@ xdotool windowactivate --sync "$prompt" key n 2>/dev/null
 wait_for_exit "$pid" 20 || die "did not end after the storm"
 wait "$pid"
 status=$?
-reports=$(cat "$work"/asan* "$work"/ubsan* 2>/dev/null)
-[[ -z $reports ]] || die "sanitizer reports (seed $seed):
-$reports"
+[[ -z $(reports) ]] || die "sanitizer reports (seed $seed):
+$(reports)"
 ((status == 0)) || die "exit status $status (seed $seed)"
-log "no sanitizer report, exit status 0, still typing after $actions random actions in $seconds s (seed $seed)"
+log "no sanitizer report, exit status 0, still typing after $actions random actions in $seconds s, $restarts clean exits (seed $seed)"
