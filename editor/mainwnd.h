@@ -66,6 +66,9 @@ public:
     LoadResult LoadFile();
     bool SaveFile();
 
+    // The About box (about/about.cpp).
+    void ShowAbout();
+
 private:
     LRESULT OnCreate();
     void OnPaint();
