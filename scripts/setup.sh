@@ -11,6 +11,8 @@ packages=(
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
     # bench/tools/firstmap.c
     libx11-dev
+    # the install check and the pictures' checker
+    desktop-file-utils appstream man-db groff-base python3
 )
 
 installed() {
