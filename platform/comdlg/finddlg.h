@@ -1,0 +1,16 @@
+// The Find dialog's control ids, for tests that look inside it.
+#pragma once
+
+#include <platform/comdlg.h>
+
+namespace comdlg {
+
+constexpr int kFindLabelId = 0x442;
+constexpr int kFindTextId = 0x480;
+constexpr int kWholeWordId = 0x410;
+constexpr int kMatchCaseId = 0x411;
+constexpr int kDirectionId = 0x430;
+constexpr int kUpId = 0x420;
+constexpr int kDownId = 0x421;
+
+}  // namespace comdlg
