@@ -118,6 +118,7 @@ struct FindDialog {
     LPFINDREPLACEA fr = nullptr;
     UINT message = 0;
     HWND owner = nullptr;
+    bool closed = false;  // by the person: Close reports the end itself
 };
 
 FindDialog* DialogOf(HWND hwnd) { return reinterpret_cast<FindDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -144,11 +145,20 @@ void OnTextChanged(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLengthA(GetDlgItem(dialog, kFindTextId)) > 0);
 }
 
+// The end goes into the record and out to the owner.
+void ReportEnd(const FindDialog& d) {
+    d.fr->Flags = (d.fr->Flags & ~kEvents) | FR_DIALOGTERM;
+    if (IsWindow(d.owner)) Report(d);
+}
+
 // Cancel, Escape and the close box. The text and options typed stay for the
-// next search; the owner hears of it once the window is gone.
+// next search; the owner hears of the end once the handle is dead.
 void Close(HWND dialog, FindDialog& d) {
     WriteBack(dialog, *d.fr, 0);
+    FindDialog copy = d;
+    d.closed = true;
     DestroyWindow(dialog);
+    ReportEnd(copy);
 }
 
 LRESULT OnCommand(HWND dialog, FindDialog& d, WPARAM wParam) {
@@ -164,15 +174,14 @@ LRESULT OnCommand(HWND dialog, FindDialog& d, WPARAM wParam) {
     return 0;
 }
 
-// Also when the owner goes first: whoever holds the handle learns it is dead.
+// Destroyed some other way (with its owner, say): the owner hears of it
+// now, while the handle is still good, or never.
 void OnNcDestroy(HWND dialog) {
     std::unique_ptr<FindDialog> d(DialogOf(dialog));
     SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
     RECT r;
     if (GetWindowRect(dialog, &r)) LastPlace() = POINT{r.left, r.top};
-    if (!d) return;
-    d->fr->Flags = (d->fr->Flags & ~kEvents) | FR_DIALOGTERM;
-    if (IsWindow(d->owner)) Report(*d);
+    if (d && !d->closed) ReportEnd(*d);
 }
 
 LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -249,7 +258,7 @@ HWND MakeDialog(LPFINDREPLACEA fr, UINT message) {
     d.release();
     if (!MakeControls(dialog, units, font)) {
         // Not a dialog the owner ever saw: it hears nothing of its end.
-        DialogOf(dialog)->owner = nullptr;
+        DialogOf(dialog)->closed = true;
         DestroyWindow(dialog);
         return nullptr;
     }

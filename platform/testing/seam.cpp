@@ -127,6 +127,13 @@ void StartHost() {
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
 }
 
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
     MSG msg;
@@ -136,8 +143,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -171,6 +180,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
