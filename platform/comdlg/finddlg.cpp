@@ -118,7 +118,8 @@ struct FindDialog {
     LPFINDREPLACEA fr = nullptr;
     UINT message = 0;
     HWND owner = nullptr;
-    bool closed = false;  // by the person: Close reports the end itself
+    bool adopted = false;  // the window owns the state once its creation succeeded
+    bool closed = false;   // by the person: Close reports the end itself
 };
 
 FindDialog* DialogOf(HWND hwnd) { return reinterpret_cast<FindDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -177,11 +178,13 @@ LRESULT OnCommand(HWND dialog, FindDialog& d, WPARAM wParam) {
 // Destroyed some other way (with its owner, say): the owner hears of it
 // now, while the handle is still good, or never.
 void OnNcDestroy(HWND dialog) {
-    std::unique_ptr<FindDialog> d(DialogOf(dialog));
+    FindDialog* state = DialogOf(dialog);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
+    if (!state || !state->adopted) return;  // a failed creation: the maker still owns it
+    std::unique_ptr<FindDialog> d(state);
     RECT r;
     if (GetWindowRect(dialog, &r)) LastPlace() = POINT{r.left, r.top};
-    if (d && !d->closed) ReportEnd(*d);
+    if (!d->closed) ReportEnd(*d);
 }
 
 LRESULT OnNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -255,7 +258,7 @@ HWND MakeDialog(LPFINDREPLACEA fr, UINT message) {
                                   Height(frame), fr->hwndOwner, nullptr, nullptr, d.get());
     if (!dialog) return nullptr;
     // From here the window owns the state and frees it with itself.
-    d.release();
+    d.release()->adopted = true;
     if (!MakeControls(dialog, units, font)) {
         // Not a dialog the owner ever saw: it hears nothing of its end.
         DialogOf(dialog)->closed = true;

@@ -46,6 +46,7 @@ protected:
         seam::PumpUntilIdle();
     }
     void TearDown() override {
+        main.DropText();  // the program's one object keeps its cache to the end; a test's must not
         if (IsWindow(main.hwnd)) DestroyWindow(main.hwnd);
         seam::Reset();
         hFindDlg = nullptr;
