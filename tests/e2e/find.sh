@@ -43,7 +43,17 @@ printf '%s' "$text" | xclip -selection clipboard
 sleep 0.3
 keys ctrl+v ctrl+Home
 [[ $(copy_all) == "$text" ]] || fail "the text did not paste in"
+# The desktop's selection colour, from the first line selected.
+keys ctrl+Home shift+End
+import -window "$id" "$shots/find_highlight.png"
+highlight=$(convert "$shots/find_highlight.png" -format "%[pixel:p{6,68}]" info:)
+[[ $highlight != "srgb(255,255,255)" && $highlight != "white" ]] || fail "no selection colour on the first line"
 keys ctrl+Home
+# Pixels of the selection colour in the main window.
+highlighted() {
+    import -window "$id" "$shots/$1.png"
+    convert "$shots/$1.png" -fill black +opaque "$highlight" -fill white -opaque "$highlight" -format "%[fx:int(mean*w*h)]" info:
+}
 
 # Find Next with no search text yet asks for one.
 keys alt+s n
@@ -54,7 +64,7 @@ import -window root "$shots/find_dialog.png"
 # A word and Enter: the next match, scrolled into view.
 xdotool type --delay 30 "foo"
 keys Return
-import -window "$id" "$shots/find_scrolled.png"
+(($(highlighted find_scrolled) > 50)) || fail "the match below the window was not scrolled into view"
 expect_selected "FOO" "the first match"
 keys Return
 expect_selected "foo" "the second match"
