@@ -46,8 +46,10 @@ keys ctrl+v ctrl+Home
 # The desktop's selection colour, from the first line selected.
 keys ctrl+Home shift+End
 import -window "$id" "$shots/find_highlight.png"
-highlight=$(convert "$shots/find_highlight.png" -format "%[pixel:p{6,68}]" info:)
-[[ $highlight != "srgb(255,255,255)" && $highlight != "white" ]] || fail "no selection colour on the first line"
+# The commonest colour of the line but white (the glyphs' edges are blends).
+highlight=$(convert "$shots/find_highlight.png" -crop 100x10+0+63 -format %c histogram:info: | sort -rn |
+    grep -o '#[0-9A-F]\{6\}' | grep -v '#FFFFFF' | head -n 1)
+[[ -n $highlight ]] || fail "no selection colour on the first line"
 keys ctrl+Home
 # Pixels of the selection colour in the main window.
 highlighted() {
