@@ -270,6 +270,9 @@ HWND MakeDialog(LPFINDREPLACEA fr, UINT message) {
 }
 
 }  // namespace
+
+void ForgetFindDialogPlace() { LastPlace().reset(); }
+
 }  // namespace comdlg
 
 HWND FindTextA(LPFINDREPLACEA fr) {

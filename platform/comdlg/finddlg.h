@@ -1,4 +1,4 @@
-// The Find dialog's control ids, for tests that look inside it.
+// What tests may know of the Find dialog: its control ids, and its place.
 #pragma once
 
 #include <platform/comdlg.h>
@@ -12,5 +12,8 @@ constexpr int kMatchCaseId = 0x411;
 constexpr int kDirectionId = 0x430;
 constexpr int kUpId = 0x420;
 constexpr int kDownId = 0x421;
+
+// The next dialog opens centred over its owner again, as the first of a run.
+void ForgetFindDialogPlace();
 
 }  // namespace comdlg

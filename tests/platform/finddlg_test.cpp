@@ -209,24 +209,22 @@ TEST_F(FindDialogTest, GoesWithItsOwnerAndStillReportsTheEnd) {
 }
 
 TEST_F(FindDialogTest, TheFirstIsCentredOverItsOwnerLaterOnesOpenWhereTheLastWasLeft) {
-    // Other tests of this process may have opened one already; the position
-    // kept is the point, so move it and check it comes back.
+    ForgetFindDialogPlace();
     ASSERT_TRUE(Open());
     RECT first, ownerRect;
     GetWindowRect(dialog, &first);
     GetWindowRect(owner, &ownerRect);
-    EXPECT_GE(first.left, 0);
-    EXPECT_GE(first.top, 0);
+    EXPECT_NEAR(first.left + first.right, ownerRect.left + ownerRect.right, 1);
+    EXPECT_NEAR(first.top + first.bottom, ownerRect.top + ownerRect.bottom, 1);
     MoveWindow(dialog, 150, 170, first.right - first.left, first.bottom - first.top, TRUE);
     seam::PumpUntilIdle();
-    RECT moved;
-    GetWindowRect(dialog, &moved);
     DestroyWindow(dialog);
+    MoveWindow(owner, 300, 200, 600, 400, TRUE);
     ASSERT_TRUE(Open());
     RECT again;
     GetWindowRect(dialog, &again);
-    EXPECT_EQ(again.left, moved.left);
-    EXPECT_EQ(again.top, moved.top);
+    EXPECT_EQ(again.left, 150);
+    EXPECT_EQ(again.top, 170);
     EXPECT_EQ(again.right - again.left, first.right - first.left);
 }
 
