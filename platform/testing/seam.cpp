@@ -116,6 +116,12 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
     Scripted().fileDialogAnswers.push_back(std::move(answer));
 }
 
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -125,11 +131,6 @@ void StartHost() {
     host::Start(1, argv, host::Backend::Offscreen, &error);
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
-}
-
-const HWND*& DialogSlot() {
-    static const HWND* slot = nullptr;
-    return slot;
 }
 
 void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
