@@ -25,6 +25,7 @@ public:
     int printSetupReady;
     HGLOBAL hDevMode;
     HGLOBAL hDevNames;
+    FINDREPLACEA findReplace;
     int bToolbarVisible;
     int bStatusVisible;
     int bWrapText;
@@ -65,6 +66,13 @@ public:
     void DoSaveAs();
     LoadResult LoadFile();
     bool SaveFile();
+
+    // Find and text search (search/search.cpp).
+    void InitFind();
+    void ShowFind();
+    void FindNext();
+    void OnFindMsg(const FINDREPLACEA* fr);
+    void SearchText();
 
 private:
     LRESULT OnCreate();
