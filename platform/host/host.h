@@ -69,6 +69,7 @@ struct Event {
         Chars,           // committed input-method text
         PaletteChange,
         FontChange,
+        Drop,            // files (`files`) or else text (`text`) dropped at `pos`
     };
     enum State { Normal = 0, Minimized = 1, Maximized = 2 };
     enum Button { NoButton = 0, Left = 1, Right = 2, Middle = 4 };
@@ -88,6 +89,7 @@ struct Event {
     RECT inner{0, 0, 0, 0};    // Geometry: the host window's own rectangle
     RECT margins{0, 0, 0, 0};  // Geometry: the desktop's frame widths
     int state = Normal;
+    std::vector<std::string> files;  // Drop: the names, as the file system has them
 };
 
 std::deque<Event>& PendingEvents();

@@ -4,14 +4,19 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -23,6 +28,7 @@
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
+#include "user/dragdrop.h"
 
 namespace host {
 
@@ -85,6 +91,10 @@ protected:
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: OnDragMove(static_cast<QDragMoveEvent*>(e)); return true;
+        case QEvent::DragLeave: return true;
+        case QEvent::Drop: OnDrop(static_cast<QDropEvent*>(e)); return true;
         default: break;
         }
         return QWindow::event(e);
@@ -173,6 +183,49 @@ private:
         if (type == Event::Type::KeyDown) ev.text = kernel::Utf32ToAnsi(e->text().toStdU32String());
         if (ev.vk == 0 && ev.text.empty()) return;
         PendingEvents().push_back(ev);
+    }
+
+    // Drops from other programs: files of this machine (folders are no
+    // documents), or else plain text.
+    // Qt asks while the drag moves; the window manager says whether the
+    // window under the pointer would take it.
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> files;
+        if (!data->hasUrls()) return files;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return files;
+    }
+    POINT DropPoint(const QDropEvent* e) const {
+        QPointF g = mapToGlobal(e->position());
+        return POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
+    }
+    void OnDragMove(QDragMoveEvent* e) {
+        const QMimeData* data = e->mimeData();
+        POINT p = DropPoint(e);
+        bool wanted = !LocalFiles(data).empty() ? wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+                                                : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+    void OnDrop(QDropEvent* e) {
+        Event ev = Base(Event::Type::Drop);
+        ev.pos = DropPoint(e);
+        ev.files = LocalFiles(e->mimeData());
+        if (ev.files.empty()) ev.text = kernel::Utf32ToAnsi(e->mimeData()->text().toStdU32String());
+        bool wanted = !ev.files.empty() ? wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
+                                        : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        PendingEvents().push_back(std::move(ev));
     }
 
     void Paint(const QRegion& region) {

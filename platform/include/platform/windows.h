@@ -7,3 +7,4 @@
 #include <platform/gdi.h>
 #include <platform/comdlg.h>
 #include <platform/winmain.h>
+#include <platform/shellapi.h>
