@@ -11,6 +11,8 @@ packages=(
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
     # bench/tools/firstmap.c
     libx11-dev
+    # the drag-and-drop end-to-end test's drag source
+    python3-xlib
 )
 
 installed() {

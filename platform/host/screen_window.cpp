@@ -186,7 +186,7 @@ private:
     }
 
     // Drops from other programs: files of this machine (folders are no
-    // documents), or else plain text.
+    // documents), or plain text. Links are never taken as text.
     // Qt asks while the drag moves; the window manager says whether the
     // window under the pointer would take it.
     static std::vector<std::string> LocalFiles(const QMimeData* data) {
@@ -203,8 +203,8 @@ private:
     void OnDragMove(QDragMoveEvent* e) {
         const QMimeData* data = e->mimeData();
         POINT p = DropPoint(e);
-        bool wanted = !LocalFiles(data).empty() ? wm::DropWanted(hwnd_, p, wm::DropKind::Files)
-                                                : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
+        bool wanted = data->hasUrls() ? !LocalFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+                                      : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
         if (!wanted) {
             e->ignore();
             return;
@@ -215,10 +215,11 @@ private:
     void OnDrop(QDropEvent* e) {
         Event ev = Base(Event::Type::Drop);
         ev.pos = DropPoint(e);
-        ev.files = LocalFiles(e->mimeData());
-        if (ev.files.empty()) ev.text = kernel::Utf32ToAnsi(e->mimeData()->text().toStdU32String());
-        bool wanted = !ev.files.empty() ? wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
-                                        : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
+        const QMimeData* data = e->mimeData();
+        ev.files = LocalFiles(data);
+        if (!data->hasUrls()) ev.text = kernel::Utf32ToAnsi(data->text().toStdU32String());
+        bool wanted = data->hasUrls() ? !ev.files.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
+                                      : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
         if (!wanted) {
             e->ignore();
             return;
