@@ -1,6 +1,7 @@
 // One host window per top-level window. It shows the window's surface and turns
 // Qt's events into host events for the window manager; it never calls into the
 // window manager itself.
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
@@ -25,6 +26,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
+#include "host/accessible.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
@@ -59,6 +61,10 @@ public:
     }
 
     HWND Hwnd() const { return hwnd_; }
+    // Screen readers start here (accessible.cpp); a plain QWindow has none.
+    QAccessibleInterface* accessibleRoot() const override {
+        return QAccessible::queryAccessibleInterface(const_cast<ScreenWindow*>(this));
+    }
     bool FixedSize() const { return fixedSize_; }
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
@@ -351,4 +357,19 @@ double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePi
 
 QWindow* QtWindowOf(ScreenWindow* window) { return window; }
 
+namespace a11y {
+
+QWindow* QtWindowOfHwnd(HWND hwnd) {
+    if (!hwnd || !IsRunning()) return nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* screen = dynamic_cast<ScreenWindow*>(window); screen && screen->Hwnd() == hwnd) return screen;
+    return nullptr;
+}
+
+HWND HwndOfQtWindow(QWindow* window) {
+    auto* screen = dynamic_cast<ScreenWindow*>(window);
+    return screen ? screen->Hwnd() : nullptr;
+}
+
+}  // namespace a11y
 }  // namespace host

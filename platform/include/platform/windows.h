@@ -8,3 +8,4 @@
 #include <platform/comdlg.h>
 #include <platform/winmain.h>
 #include <platform/shellapi.h>
+#include <platform/accessibility.h>
