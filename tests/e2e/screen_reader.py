@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Reads Quillet through AT-SPI as a screen reader does: the main window by
+its caption, the edit area's text and caret after typing, the File menu's
+items, and the save prompt's text and buttons; and hears the text and caret
+change as events. Keys are typed with xdotool, like a person.
+
+Usage: screen_reader.py   (DISPLAY and the AT-SPI bus set up by the caller)
+Exit status 0 when everything was read as expected.
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("screen_reader.py: FAIL: " + what, file=sys.stderr)
+    return ok
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names], check=True)
+
+
+def typed(text):
+    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+
+
+def children(acc):
+    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+
+
+def find(acc, role, name=None, depth=0):
+    """The first node below acc with that role (and name)."""
+    if acc is None or depth > 8:
+        return None
+    for c in children(acc):
+        if c is None:
+            continue
+        if c.getRole() == role and (name is None or c.name == name):
+            return c
+        found = find(c, role, name, depth + 1)
+        if found:
+            return found
+    return None
+
+
+def app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == "quillet":
+            return a
+    return None
+
+
+def top_level(name, roles, seconds=5):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        a = app()
+        for w in children(a) if a else []:
+            if w is not None and w.name == name and w.getRole() in roles:
+                return w
+        time.sleep(0.1)
+    return None
+
+
+heard = {"insert": "", "caret": []}
+
+
+def on_event(event):
+    if event.type.startswith("object:text-changed:insert"):
+        heard["insert"] += event.any_data
+    elif event.type.startswith("object:text-caret-moved"):
+        heard["caret"].append(event.detail1)
+
+
+def listen_while(action, seconds=1.5):
+    """Runs action, then lets the events arrive for a while."""
+    loop = GLib.MainLoop()
+    GLib.timeout_add(100, lambda: (action(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), lambda: (loop.quit(), False)[1])
+    loop.run()
+
+
+def main():
+    window = top_level("Untitled - Quillet", (pyatspi.ROLE_FRAME,), seconds=10)
+    if not check(window is not None, "no frame captioned 'Untitled - Quillet'"):
+        return 1
+    text = find(window, pyatspi.ROLE_TEXT)
+    if not check(text is not None, "no text in the main window"):
+        return 1
+    editable = text.queryEditableText()
+
+    pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-caret-moved")
+    listen_while(lambda: (typed("Hello world"), keys("Left", "Left")))
+    contents = editable.getText(0, -1)
+    check(contents == "Hello world", "the text reads %r" % contents)
+    check(editable.caretOffset == 9, "the caret is at %d, not 9" % editable.caretOffset)
+    check(heard["insert"] == "Hello world", "typing was heard as %r" % heard["insert"])
+    check(heard["caret"][-2:] == [10, 9], "the caret was heard at %r" % heard["caret"][-3:])
+    states = text.getState()
+    check(states.contains(pyatspi.STATE_FOCUSED), "the text is not focused")
+    check(states.contains(pyatspi.STATE_MULTI_LINE) or states.contains(pyatspi.STATE_EDITABLE),
+          "the text is not editable")
+
+    bar = find(window, pyatspi.ROLE_MENU_BAR)
+    titles = [c.name for c in children(bar)] if bar else []
+    check(titles == ["File", "Edit", "Search", "View", "Help"], "the menu bar reads %r" % titles)
+    file_menu = find(bar, pyatspi.ROLE_POPUP_MENU, "File") if bar else None
+    items = [c.name for c in children(file_menu) if c.getRole() == pyatspi.ROLE_MENU_ITEM] if file_menu else []
+    check(items == ["New", "Open", "Save", "Save As", "Page Setup", "Print", "Exit"],
+          "the File menu reads %r" % items)
+    title = bar.getChildAtIndex(0) if bar else None
+    if title:
+        action = title.queryAction()
+        bindings = [action.getKeyBinding(i) for i in range(action.nActions)]
+        check(any("F" in b for b in bindings), "File's key binding reads %r" % bindings)
+
+    toolbar = find(window, pyatspi.ROLE_TOOL_BAR)
+    buttons = [c.name for c in children(toolbar)] if toolbar else []
+    check(buttons == ["New", "Open", "Save", "Print", "Cut", "Copy", "Paste"], "the toolbar reads %r" % buttons)
+    check(find(window, pyatspi.ROLE_STATUS_BAR) is not None, "no status bar")
+
+    # New on the changed text asks; the prompt is read and then cancelled.
+    keys("alt+f", "n")
+    prompt = top_level("Quillet", (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG))
+    if check(prompt is not None, "no save prompt among the application's windows"):
+        labels = [c.name for c in children(prompt) if c.getRole() == pyatspi.ROLE_LABEL]
+        check(labels == ["Text was changed\nSave changes ?"], "the prompt reads %r" % labels)
+        answers = [c.name for c in children(prompt) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        check(answers == ["Yes", "No", "Cancel"], "the prompt's buttons read %r" % answers)
+        yes = [c for c in children(prompt) if c.name == "Yes"]
+        check(bool(yes) and yes[0].getState().contains(pyatspi.STATE_FOCUSED), "Yes is not focused")
+        keys("Escape")
+        time.sleep(0.5)
+    check(editable.getText(0, -1) == "Hello world", "Cancel at the prompt changed the text")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
