@@ -39,14 +39,18 @@ void cMainWnd::DoOpen() {
 }
 
 // A file dropped onto the window opens as Open would, without the dialog;
-// the first of several names is taken.
+// the first of several names is taken. A name longer than the document's
+// path can hold is refused before anything is asked.
 void cMainWnd::OpenDropped(HDROP drop) {
     char path[sizeof filePath];
     UINT length = DragQueryFileA(drop, 0, nullptr, 0);
     bool fits = length > 0 && length < sizeof path && DragQueryFileA(drop, 0, path, sizeof path) == length;
     DragFinish(drop);
-    if (!fits || !QuerySave()) return;
-    OpenNamed(path);
+    if (!fits) {
+        if (length > 0) ErrorBox("Can't open file!");
+        return;
+    }
+    if (QuerySave()) OpenNamed(path);
 }
 
 // The name comes from the Open dialog (path null) or is given.

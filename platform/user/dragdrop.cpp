@@ -14,6 +14,7 @@
 
 #include "kernel/handles.h"
 #include "user/controls/edit_access.h"
+#include "user/controls/edit_view.h"
 #include "user/dragdrop.h"
 #include "user/wm.h"
 
@@ -46,9 +47,8 @@ Window* FileReceiver(Window* w) {
 }
 
 bool IsTextReceiver(Window* w) {
-    char cls[16];
-    return w && GetClassNameA(w->handle, cls, sizeof cls) && lstrcmpiA(cls, "EDIT") == 0 &&
-           !(w->style & ES_READONLY);
+    const edit::View* v = w ? edit::ViewOf(w->handle) : nullptr;
+    return v && !v->readOnly;
 }
 
 void PostFiles(Window* receiver, const std::vector<std::string>& files, POINT screen) {
