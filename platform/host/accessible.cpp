@@ -303,11 +303,14 @@ bool Listening() { return QAccessible::isActive(); }
 
 void NotifyFocus(const Key& key) { Send(key, QAccessible::Focus); }
 void NotifyNameChanged(const Key& key) { Send(key, QAccessible::NameChanged); }
-void NotifyStateChanged(const Key& key) {
+void NotifyStateChanged(const Key& key, unsigned changed) {
     if (QAccessibleInterface* iface = InterfaceFor(key)) {
-        QAccessible::State changed;
-        changed.checked = changed.disabled = changed.focused = true;
-        QAccessibleStateChangeEvent event(iface, changed);
+        QAccessible::State states;
+        states.active = (changed & Active) != 0;
+        states.checked = (changed & Checked) != 0;
+        states.disabled = (changed & Disabled) != 0;
+        states.focused = (changed & Focused) != 0;
+        QAccessibleStateChangeEvent event(iface, states);
         QAccessible::updateAccessibility(&event);
     }
 }

@@ -98,7 +98,9 @@ void Install();
 bool Listening();
 void NotifyFocus(const Key& key);
 void NotifyNameChanged(const Key& key);
-void NotifyStateChanged(const Key& key);
+// Some of the State bits changed; a top-level window becoming active or
+// inactive is how screen readers follow the windows.
+void NotifyStateChanged(const Key& key, unsigned changed);
 // The text went from `before` to `after`; the caret and the selection are
 // read from the node.
 void NotifyTextChanged(const Key& key, std::string_view before, std::string_view after);

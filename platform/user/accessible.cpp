@@ -440,6 +440,7 @@ struct TextSeen {
 
 struct Told {
     std::optional<host::a11y::Key> focus;
+    HWND active = nullptr;
     std::map<HWND, std::string> captions;
     std::map<HWND, TextSeen> texts;
 };
@@ -492,6 +493,12 @@ void SyncAccessibility() {
             NotifyNameChanged(WindowKey(top->handle));
         }
         SyncWindow(top);
+    }
+    HWND active = GetActiveWindow();
+    if (active != T().active) {
+        if (IsWindow(T().active)) NotifyStateChanged(WindowKey(T().active), Active);
+        T().active = active;
+        if (active) NotifyStateChanged(WindowKey(active), Active);
     }
     std::optional<Key> focus = FocusNode();
     if (focus != T().focus) {

@@ -69,7 +69,7 @@ def top_level(name, roles, seconds=5):
     return None
 
 
-heard = {"insert": "", "caret": []}
+heard = {"insert": "", "caret": [], "focus": []}
 
 
 def on_event(event):
@@ -77,6 +77,8 @@ def on_event(event):
         heard["insert"] += event.any_data
     elif event.type.startswith("object:text-caret-moved"):
         heard["caret"].append(event.detail1)
+    elif event.type.startswith("object:state-changed:focused") and event.detail1:
+        heard["focus"].append((event.source.getRole(), event.source.name))
 
 
 def listen_while(action, seconds=1.5):
@@ -96,7 +98,8 @@ def main():
         return 1
     editable = text.queryEditableText()
 
-    pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-caret-moved")
+    pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-caret-moved",
+                                           "object:state-changed:focused")
     listen_while(lambda: (typed("Hello world"), keys("Left", "Left")))
     contents = editable.getText(0, -1)
     check(contents == "Hello world", "the text reads %r" % contents)
@@ -121,6 +124,15 @@ def main():
         bindings = [action.getKeyBinding(i) for i in range(action.nActions)]
         check(any("F" in b for b in bindings), "File's key binding reads %r" % bindings)
 
+    # Moving through a menu by keyboard is heard item by item; leaving it
+    # gives the text the focus back.
+    heard["focus"].clear()
+    listen_while(lambda: keys("alt+f", "Down", "Escape", "Escape"))
+    items_heard = [name for role, name in heard["focus"] if role == pyatspi.ROLE_MENU_ITEM]
+    check(items_heard[:2] == ["New", "Open"], "the menu was heard as %r" % heard["focus"])
+    check(bool(heard["focus"]) and heard["focus"][-1][0] == pyatspi.ROLE_TEXT,
+          "the focus was not heard back on the text: %r" % heard["focus"][-1:])
+
     toolbar = find(window, pyatspi.ROLE_TOOL_BAR)
     buttons = [c.name for c in children(toolbar)] if toolbar else []
     check(buttons == ["New", "Open", "Save", "Print", "Cut", "Copy", "Paste"], "the toolbar reads %r" % buttons)
@@ -139,6 +151,8 @@ def main():
         keys("Escape")
         time.sleep(0.5)
     check(editable.getText(0, -1) == "Hello world", "Cancel at the prompt changed the text")
+    print("screen_reader.py: heard typing %r, the caret at %r, the focus on %r" %
+          (heard["insert"], heard["caret"][-3:], [name for role, name in heard["focus"]]), file=sys.stderr)
     return 1 if failures else 0
 
 
