@@ -302,6 +302,7 @@ void Install() { QAccessible::installFactory(Factory); }
 bool Listening() { return QAccessible::isActive(); }
 
 void NotifyFocus(const Key& key) { Send(key, QAccessible::Focus); }
+void NotifyCreated(const Key& key) { Send(key, QAccessible::ObjectCreated); }
 void NotifyNameChanged(const Key& key) { Send(key, QAccessible::NameChanged); }
 void NotifyStateChanged(const Key& key, unsigned changed) {
     if (QAccessibleInterface* iface = InterfaceFor(key)) {

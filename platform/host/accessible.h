@@ -97,6 +97,8 @@ void Install();
 // True while a screen reader listens (or Qt was told it always does).
 bool Listening();
 void NotifyFocus(const Key& key);
+// A child window came into being, so its parent's children changed.
+void NotifyCreated(const Key& key);
 void NotifyNameChanged(const Key& key);
 // Some of the State bits changed; a top-level window becoming active or
 // inactive is how screen readers follow the windows.

@@ -1,7 +1,8 @@
 // The one seam to Qt's windowing. The window manager (user/) asks the host to
 // run and wait, to make, place, show and present screen windows, and drains the
 // events the host collected; no code of the editor ever runs inside a Qt event
-// handler except the session-end question, which Qt asks synchronously.
+// handler except the session-end question, which Qt asks synchronously, and
+// what screen readers ask (accessible.h).
 #pragma once
 
 #include <platform/types.h>

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/accessible.h"
@@ -255,7 +256,16 @@ Node DescribeMenu(const Key& k) {
     n.role = Role::Menu;
     Key holder;
     if (BarOwnerOf(M(k), &holder)) n.name = DescribeItem(holder).name;
-    if (!IsOpen(M(k))) n.state |= Invisible;
+    if (!IsOpen(M(k))) {
+        n.state |= Invisible;
+        return n;
+    }
+    // Open: where its items are.
+    wm::Menu* menu = wm::FindMenu(M(k));
+    for (std::size_t i = 0; menu && i < menu->items.size(); ++i) {
+        RECT item;
+        if (wm::OpenMenuItemRect(M(k), static_cast<int>(i), &item)) UnionRect(&n.rect, &n.rect, &item);
+    }
     return n;
 }
 
@@ -441,6 +451,8 @@ struct TextSeen {
 struct Told {
     std::optional<host::a11y::Key> focus;
     HWND active = nullptr;
+    bool started = false;
+    std::set<HWND> children;  // the child windows shown to screen readers
     std::map<HWND, std::string> captions;
     std::map<HWND, TextSeen> texts;
 };
@@ -466,10 +478,11 @@ void SyncText(HWND hwnd, const edit::View& v) {
     if (selected) NotifySelectionChanged(WindowKey(hwnd));
 }
 
-void SyncWindow(Window* w) {
+void SyncWindow(Window* w, std::set<HWND>& children) {
     if (w->destroying) return;
+    if (!w->IsTopLevel() && w->Visible()) children.insert(w->handle);
     if (const edit::View* v = edit::ViewOf(w->handle)) SyncText(w->handle, *v);
-    for (Window* c : w->children) SyncWindow(c);
+    for (Window* c : w->children) SyncWindow(c, children);
 }
 
 template <typename Map>
@@ -485,6 +498,7 @@ void SyncAccessibility() {
     ForgetDeadNodes();
     ForgetDead(T().captions);
     ForgetDead(T().texts);
+    std::set<HWND> children;
     for (Window* top : TopLevels()) {
         if (top->destroying || IsPopupMenuWindow(top->handle)) continue;
         auto [it, fresh] = T().captions.try_emplace(top->handle, top->text);
@@ -492,8 +506,13 @@ void SyncAccessibility() {
             it->second = top->text;
             NotifyNameChanged(WindowKey(top->handle));
         }
-        SyncWindow(top);
+        SyncWindow(top, children);
     }
+    // Top-level windows come and go with their host windows, which Qt tells.
+    for (HWND child : children)
+        if (T().started && !T().children.count(child)) NotifyCreated(WindowKey(child));
+    T().children = std::move(children);
+    T().started = true;
     HWND active = GetActiveWindow();
     if (active != T().active) {
         if (IsWindow(T().active)) NotifyStateChanged(WindowKey(T().active), Active);

@@ -69,16 +69,27 @@ def top_level(name, roles, seconds=5):
     return None
 
 
-heard = {"insert": "", "caret": [], "focus": []}
+heard = {"insert": "", "caret": [], "focus": [], "added": []}
 
 
 def on_event(event):
+    # Events are read after the fact: a node may be gone by then (the edit
+    # area word wrap replaces).
+    try:
+        hear(event)
+    except GLib.Error:
+        pass
+
+
+def hear(event):
     if event.type.startswith("object:text-changed:insert"):
         heard["insert"] += event.any_data
     elif event.type.startswith("object:text-caret-moved"):
         heard["caret"].append(event.detail1)
     elif event.type.startswith("object:state-changed:focused") and event.detail1:
         heard["focus"].append((event.source.getRole(), event.source.name))
+    elif event.type.startswith("object:children-changed:add"):
+        heard["added"].append(event.any_data.getRole() if event.any_data else None)
 
 
 def listen_while(action, seconds=1.5):
@@ -99,7 +110,7 @@ def main():
     editable = text.queryEditableText()
 
     pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-caret-moved",
-                                           "object:state-changed:focused")
+                                           "object:state-changed:focused", "object:children-changed:add")
     listen_while(lambda: (typed("Hello world"), keys("Left", "Left")))
     contents = editable.getText(0, -1)
     check(contents == "Hello world", "the text reads %r" % contents)
@@ -151,6 +162,15 @@ def main():
         keys("Escape")
         time.sleep(0.5)
     check(editable.getText(0, -1) == "Hello world", "Cancel at the prompt changed the text")
+
+    # Word wrap makes the edit area anew: screen readers hear it come and
+    # find the same text in it.
+    heard["added"].clear()
+    listen_while(lambda: keys("alt+v", "Down", "Down", "Return"))
+    check(pyatspi.ROLE_TEXT in heard["added"], "the new edit area was not heard: %r" % heard["added"])
+    text = find(window, pyatspi.ROLE_TEXT)
+    contents = text.queryText().getText(0, -1) if text else None
+    check(contents == "Hello world", "after wrapping the text reads %r" % contents)
     print("screen_reader.py: heard typing %r, the caret at %r, the focus on %r" %
           (heard["insert"], heard["caret"][-3:], [name for role, name in heard["focus"]]), file=sys.stderr)
     return 1 if failures else 0
