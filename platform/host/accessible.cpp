@@ -183,9 +183,15 @@ public:
         TextState t;
         return ReadText(key_, &t) ? static_cast<int>(CharOffset(t.text, t.text.size())) : 0;
     }
-    // FIXME: no character geometry yet; screen readers read by offsets.
-    QRect characterRect(int) const override { return QRect(); }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    QRect characterRect(int offset) const override {
+        TextState t;
+        return ReadText(key_, &t) ? ToQt(CharacterRect(key_, Bytes(t, offset))) : QRect();
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        TextState t;
+        std::optional<std::size_t> at = OffsetAtPoint(key_, POINT{point.x(), point.y()});
+        return at && ReadText(key_, &t) ? static_cast<int>(CharOffset(t.text, *at)) : -1;
+    }
     void scrollToSubstring(int start, int end) override { setSelection(0, start, end); }
     QString attributes(int offset, int* start, int* end) const override {
         *start = 0;

@@ -84,6 +84,10 @@ bool Press(const Key& key);
 bool ReadText(const Key& key, TextState* state);
 void SetSelection(const Key& key, std::size_t anchor, std::size_t caret);
 void ReplaceText(const Key& key, std::size_t from, std::size_t to, std::string_view text);
+// Where the character at a byte offset is drawn, on the screen (empty when
+// it is not an editable text), and the offset of the character at a screen point.
+RECT CharacterRect(const Key& key, std::size_t byteOffset);
+std::optional<std::size_t> OffsetAtPoint(const Key& key, POINT screen);
 // The node that has the keyboard now (an item while a menu runs).
 std::optional<Key> FocusNode();
 

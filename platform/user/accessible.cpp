@@ -428,6 +428,29 @@ void ReplaceText(const Key& k, std::size_t from, std::size_t to, std::string_vie
     SendMessageA(H(k), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
+// As the view lays the rows out: rows of lineHeight from topRow, the text
+// kMargin in and scrolled sideways by scrollX.
+RECT CharacterRect(const Key& k, std::size_t byteOffset) {
+    const edit::View* v = k.kind == Kind::Window && Shown(H(k)) ? edit::ViewOf(H(k)) : nullptr;
+    if (!v || byteOffset > v->doc.Length()) return RECT{};
+    std::size_t at = v->doc.Snap(byteOffset), next = at < v->doc.Length() ? v->doc.Next(at) : at;
+    int row = edit::RowOf(*v, at);
+    int x = edit::kMargin - v->scrollX + edit::XInRow(*v, row, at), y = (row - v->topRow) * v->lineHeight;
+    int width = next > at ? edit::TextWidth(*v, at, next) : 1;
+    RECT r{x, y, x + std::max(width, 1), y + v->lineHeight};
+    RECT client = wm::ClientOnScreen(wm::Find(H(k)));
+    OffsetRect(&r, client.left, client.top);
+    return r;
+}
+
+std::optional<std::size_t> OffsetAtPoint(const Key& k, POINT screen) {
+    const edit::View* v = k.kind == Kind::Window && Shown(H(k)) ? edit::ViewOf(H(k)) : nullptr;
+    if (!v) return std::nullopt;
+    RECT client = wm::ClientOnScreen(wm::Find(H(k)));
+    if (!PtInRect(&client, screen)) return std::nullopt;
+    return edit::OffsetAtPoint(*v, POINT{screen.x - client.left, screen.y - client.top});
+}
+
 std::optional<Key> FocusNode() {
     if (std::optional<Key> item = MarkedItem()) return item;
     if (HWND focus = GetFocus(); focus && Shown(focus)) return WindowKey(focus);

@@ -77,7 +77,7 @@ TEST_F(AccessibleTest, TopLevelWindowsStandUnderTheApplicationByCaption) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->parent(), AppInterface());
-    EXPECT_EQ(AppInterface()->indexOfChild(window), AppInterface()->indexOfChild(window));
+    EXPECT_GE(AppInterface()->indexOfChild(window), 0);
     RECT r;
     GetWindowRect(top, &r);
     EXPECT_EQ(window->rect(), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
@@ -263,6 +263,19 @@ TEST_F(AccessibleTest, TheEditControlIsEditableTextCountedInCharacters) {
     SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s0), reinterpret_cast<LPARAM>(&s1));
     EXPECT_EQ(s0, 0u);
     EXPECT_EQ(s1, 1u);
+
+    // Each character's place on the screen, and back.
+    QRect first = t->characterRect(0), second = t->characterRect(1), below = t->characterRect(7);
+    POINT origin = seam::ClientPoint(edit, 0, 0);
+    EXPECT_GE(first.left(), origin.x);
+    EXPECT_EQ(first.top(), origin.y);
+    EXPECT_EQ(second.left(), first.right() + 1);
+    EXPECT_EQ(second.top(), first.top());
+    EXPECT_EQ(below.top(), first.bottom() + 1);  // "l", on the second row
+    EXPECT_EQ(below.left(), first.left());
+    EXPECT_EQ(t->offsetAtPoint(second.center()), 1);
+    EXPECT_EQ(t->offsetAtPoint(below.center()), 7);
+    EXPECT_EQ(t->offsetAtPoint(QPoint(origin.x - 10, origin.y)), -1);
 
     QAccessibleEditableTextInterface* e = iface->editableTextInterface();
     ASSERT_NE(e, nullptr);
