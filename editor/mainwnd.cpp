@@ -65,6 +65,7 @@ LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WININICHANGE: return OnWinIniChange(wParam, lParam);
     case WM_COMMAND: return OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
     case WM_INITMENU: OnInitMenu(); return 0;
+    case WM_DROPFILES: OpenDropped(reinterpret_cast<HDROP>(wParam)); return 0;
     default: return DefaultProc(msg, wParam, lParam);
     }
 }
@@ -90,6 +91,7 @@ LRESULT cMainWnd::OnCreate() {
     UpdateTitle();
     uFindMsg = RegisterWindowMessageA("commdlg_FindReplace");
     tabSize = 4;
+    DragAcceptFiles(hwnd, TRUE);
     return 0;
 }
 

@@ -65,6 +65,7 @@ public:
     void DoSave();
     void DoSaveAs();
     LoadResult LoadFile();
+    void OpenDropped(HDROP drop);
     bool SaveFile();
 
     // Find and text search (search/search.cpp).
@@ -81,6 +82,7 @@ private:
     LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
     void CreateEditControl();
     void ToggleBar(int& flag, HWND bar);
+    void OpenNamed(const char* path);
 };
 
 // The registered message through which the Find dialog reports; 0 until registered.
