@@ -46,5 +46,9 @@ int MarkedMenuTitle(Window* w, bool* open);
 bool OpenMenuItemRect(HMENU menu, int position, RECT* screen);
 // The popup menu open now, null for none (tests read its items).
 HMENU OpenPopupMenu();
+// While menu mode runs: the window it runs for and what it marks, the open
+// popup's item or else the bar's title (menu null when nothing is marked).
+// False outside menu mode.
+bool MenuModeMark(HWND* owner, HMENU* menu, int* position);
 
 }  // namespace wm
