@@ -384,4 +384,12 @@ HDC CreateDeviceDC(int pixelsPerInch) {
 
 void FailWritesAfter(long long bytes, DWORD error) { kernel::FailFileWritesAfter(bytes, error); }
 
+static_assert(static_cast<int>(FileCall::Rename) == static_cast<int>(kernel::FileCall::Rename));
+
+void FailNextFileCall(FileCall call, int err) {
+    kernel::FailNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), err);
+}
+
+void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
+
 }  // namespace seam

@@ -129,4 +129,15 @@ HDC CreateDeviceDC(int pixelsPerInch);
 // further write fails with `error` (ERROR_DISK_FULL, say); -1 turns it off.
 void FailWritesAfter(long long bytes, DWORD error);
 
+// The system calls of a save, in the order they come: making the new file,
+// taking room (in place), writing, cutting to length (in place), syncing,
+// naming the unnamed new version, renaming it over the old one.
+enum class FileCall { Create, Allocate, Write, Truncate, Sync, Link, Rename };
+// The next such call fails with `err`, an errno value, as if the system had
+// said so; 0 turns a pending failure off.
+void FailNextFileCall(FileCall call, int err);
+// Off: saves write their new version as a named temporary file, as on a
+// file system without unnamed files. On by default.
+void UseUnnamedFiles(bool use);
+
 }  // namespace seam
