@@ -278,6 +278,18 @@ void QueueClose(HWND top) {
     host::PendingEvents().push_back(ev);
 }
 
+void QueueActivate(HWND top) {
+    host::Event ev;
+    if (HWND active = GetActiveWindow()) {
+        ev.type = host::Event::Type::Deactivate;
+        ev.hwnd = active;
+        host::PendingEvents().push_back(ev);
+    }
+    ev.type = host::Event::Type::Activate;
+    ev.hwnd = top;
+    host::PendingEvents().push_back(ev);
+}
+
 void RequestClose(HWND top) {
     QueueClose(top);
     PumpUntilIdle();

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -413,6 +415,36 @@ TEST_F(FileDialogChooser, ShowingAFolderOpensNoFileInIt) {
         }
     close(watch);
     EXPECT_TRUE(opened.empty()) << "opened " << opened.size() << " times, first " << opened.front();
+}
+
+// The desktop activating the disabled owner (its window list, a click on it)
+// brings the chooser forward instead.
+TEST_F(FileDialogChooser, ActivatingTheDisabledOwnerActivatesTheChooser) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    int step = 0;
+    QWindow *focusedAway = nullptr, *focusedAfter = nullptr, *chooserWindow = nullptr;
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+        switch (step++) {
+        case 0:
+            chooserWindow = d.windowHandle();
+            SetActiveWindow(other);  // the focus elsewhere first
+            return false;
+        case 1:
+            focusedAway = QGuiApplication::focusWindow();
+            seam::QueueActivate(owner);
+            return false;
+        case 2: return false;
+        default:
+            focusedAfter = QGuiApplication::focusWindow();
+            d.reject();
+            return true;
+        }
+    }));
+    ASSERT_TRUE(chooserWindow);
+    EXPECT_NE(focusedAway, chooserWindow);
+    EXPECT_EQ(focusedAfter, chooserWindow);
+    EXPECT_NE(GetActiveWindow(), other);
 }
 
 TEST_F(FileDialogChooser, AQuitEndsItAsACancelAndStaysForTheLoopOutside) {

@@ -64,6 +64,10 @@ void QueueKeyUp(int vk, int modifiers = 0);
 void RequestClose(HWND topLevel);
 // The same request left for whichever message loop runs next.
 void QueueClose(HWND topLevel);
+// The desktop activates a top-level window (from its window list, say), the
+// one it had active losing the focus first; null: another program's window.
+// Left for the next message loop.
+void QueueActivate(HWND topLevel);
 // The desktop's window manager resizes a top-level window's host window.
 void HostResize(HWND topLevel, int innerWidth, int innerHeight);
 
