@@ -396,8 +396,14 @@ DWORD FinishReplacement(File& file) {
     if (error == NO_ERROR && SyncFile(file.fd) != 0) error = ErrorFromWrite(errno);
     bool named = !file.unnamed;
     if (error == NO_ERROR && file.unnamed) {
-        file.tempPath = FreshTempName(file.targetPath);
-        if (LinkUnnamed(file.fd, file.tempPath) == 0) named = true;
+        // A name taken meanwhile by someone else: another one.
+        int linked = -1;
+        for (int attempt = 0; attempt < 10 && linked != 0; ++attempt) {
+            file.tempPath = FreshTempName(file.targetPath);
+            linked = LinkUnnamed(file.fd, file.tempPath);
+            if (linked != 0 && errno != EEXIST) break;
+        }
+        if (linked == 0) named = true;
         else error = ErrorFromWrite(errno);
     }
     if (close(file.fd) != 0 && error == NO_ERROR) error = ErrorFromWrite(errno);
@@ -410,9 +416,9 @@ DWORD FinishReplacement(File& file) {
     return error;
 }
 
-// The old bytes, to put back after a failure. Empty
-// when they cannot be read (a file we may only write): then only the room
-// taken first protects them.
+// The old bytes, to put back after a failure. Empty when they cannot be
+// read (a file we may only write): then only the room taken first protects
+// them.
 std::string OldBytes(const File& file, std::size_t length) {
     std::string old;
     int fd = file.canRead ? file.fd : open(("/proc/self/fd/" + std::to_string(file.fd)).c_str(), O_RDONLY | O_CLOEXEC);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,27 @@ TEST_F(FilesReplace, OldContentStaysUntilCloseThenTheFileHoldsExactlyTheNewBytes
         }
         EXPECT_EQ(HiddenIn(dir_), 0);
     }
+}
+
+// A save killed before it is done leaves the folder as it was: the new
+// version never had a name.
+TEST_F(FilesReplace, ASaveKilledMidwayLeavesNothingBehind) {
+    if (!UnnamedFilesIn(dir_)) GTEST_SKIP() << "this file system has no unnamed files";
+    std::string path = Path("doc.txt");
+    Spit(path, "the old content");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(Slurp(path), "the old content");
 }
 
 TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
