@@ -116,6 +116,12 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
     Scripted().fileDialogAnswers.push_back(std::move(answer));
 }
 
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -127,6 +133,8 @@ void StartHost() {
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
 }
 
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
     MSG msg;
@@ -136,8 +144,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -171,6 +181,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
