@@ -134,6 +134,9 @@ QImage SystemIconImage(int iconId, int size);
 double DevicePixelRatio(ScreenWindow* window);
 // The Qt window behind a screen window, for Qt's own dialogs to stand over.
 QWindow* QtWindowOf(ScreenWindow* window);
+// Raises and activates a Qt dialog standing modal over the window (the file
+// chooser); false when there is none.
+bool ActivateModalOver(ScreenWindow* window);
 
 // ---------------------------------------------------------------- file chooser
 

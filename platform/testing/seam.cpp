@@ -289,6 +289,18 @@ void QueueClose(HWND top) {
     host::PendingEvents().push_back(ev);
 }
 
+void QueueActivate(HWND top) {
+    host::Event ev;
+    if (HWND active = GetActiveWindow()) {
+        ev.type = host::Event::Type::Deactivate;
+        ev.hwnd = active;
+        host::PendingEvents().push_back(ev);
+    }
+    ev.type = host::Event::Type::Activate;
+    ev.hwnd = top;
+    host::PendingEvents().push_back(ev);
+}
+
 void RequestClose(HWND top) {
     QueueClose(top);
     PumpUntilIdle();
@@ -394,5 +406,13 @@ HDC CreateDeviceDC(int pixelsPerInch) {
 }
 
 void FailWritesAfter(long long bytes, DWORD error) { kernel::FailFileWritesAfter(bytes, error); }
+
+static_assert(static_cast<int>(FileCall::Rename) == static_cast<int>(kernel::FileCall::Rename));
+
+void FailNextFileCall(FileCall call, int err) {
+    kernel::FailNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), err);
+}
+
+void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
 
 }  // namespace seam
