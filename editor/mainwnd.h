@@ -25,6 +25,8 @@ public:
     int printSetupReady;
     HGLOBAL hDevMode;
     HGLOBAL hDevNames;
+    PAGESETUPDLGA pageSetup;
+    PRINTDLGA printDlg;
     int bToolbarVisible;
     int bStatusVisible;
     int bWrapText;
@@ -65,6 +67,15 @@ public:
     void DoSaveAs();
     LoadResult LoadFile();
     bool SaveFile();
+
+    // Page setup and print (print/).
+    void InitPageSetup();
+    void InitPrintDlg();
+    void EnsurePrintSetup();
+    void DoPageSetup();
+    void DoPrint();
+    void PrintText(PRINTDLGA& pd);
+    int ExpandLine(char*& cursor, char* line, int width);
 
 private:
     LRESULT OnCreate();

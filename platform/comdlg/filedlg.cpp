@@ -19,10 +19,7 @@
 namespace comdlg {
 namespace {
 
-DWORD& LastError() {
-    static DWORD error = 0;
-    return error;
-}
+DWORD& LastError() { return ExtendedError(); }
 
 FileDialogStandIn& StandIn() {
     static FileDialogStandIn standIn = nullptr;
@@ -195,8 +192,13 @@ BOOL RunFileDialog(FileDialogKind kind, LPOPENFILENAMEA ofn) {
 
 void SetFileDialogStandIn(FileDialogStandIn standIn) { StandIn() = standIn; }
 
+DWORD& ExtendedError() {
+    static DWORD error = 0;
+    return error;
+}
+
 }  // namespace comdlg
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Open, ofn); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Save, ofn); }
-DWORD CommDlgExtendedError() { return comdlg::LastError(); }
+DWORD CommDlgExtendedError() { return comdlg::ExtendedError(); }

@@ -23,4 +23,7 @@ struct FileDialogAnswer {
 using FileDialogStandIn = std::optional<FileDialogAnswer> (*)(FileDialogKind kind, const OPENFILENAMEA& ofn);
 void SetFileDialogStandIn(FileDialogStandIn standIn);
 
+// What CommDlgExtendedError answers: the last common dialog's error.
+DWORD& ExtendedError();
+
 }  // namespace comdlg
