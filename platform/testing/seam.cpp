@@ -141,7 +141,8 @@ public:
         c.offsetY = spec_.offsetY;
         c.printableWidth = spec_.paperWidth - 2 * spec_.offsetX;
         c.printableHeight = spec_.paperHeight - 2 * spec_.offsetY;
-        c.dpiX = c.dpiY = spec_.dpi;
+        c.dpiX = spec_.dpi;
+        c.dpiY = spec_.dpiY > 0 ? spec_.dpiY : spec_.dpi;
         return c;
     }
     bool BeginDocument(const std::string& name, const std::string&) override {

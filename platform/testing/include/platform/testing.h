@@ -117,6 +117,7 @@ std::vector<FileDialogCall> FileDialogCalls();
 // sizes are in its own dots; a step can be made to fail.
 struct PrinterSpec {
     int dpi = 600;
+    int dpiY = 0;            // 0: as dpi
     int paperWidth = 5100;   // 8.5 by 11 inches at 600 dots per inch
     int paperHeight = 6600;
     int offsetX = 0;         // where the printable area starts
