@@ -2,7 +2,9 @@
 // a PrinterSetup, and a QPrinter is made from it whenever one is needed, so no
 // printer object outlives its dialog or its print job. The dialogs are shown
 // without exec(), like the file chooser: the caller's modal loop serves them.
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -10,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QWindow>
 
 #include <memory>
@@ -178,6 +181,32 @@ PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* own
     return Show(std::move(d), owner);
 }
 
+namespace {
+
+// Qt's page-setup dialog hands its choice to the printer only inside exec(),
+// whose loop would not serve our queue; so the choice is read from its fields.
+void ApplyPageSetup(QDialog& d, QPrinter& p) {
+    auto spin = [&d](const char* name) { return d.findChild<QDoubleSpinBox*>(QLatin1String(name)); };
+    QDoubleSpinBox *left = spin("leftMargin"), *top = spin("topMargin");
+    QDoubleSpinBox *right = spin("rightMargin"), *bottom = spin("bottomMargin");
+    QPageLayout layout = p.pageLayout();
+    if (auto* size = d.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+        QVariant v = size->currentData();
+        if (v.canConvert<QPageSize>() && v.value<QPageSize>().isValid()) layout.setPageSize(v.value<QPageSize>());
+    }
+    if (auto* landscape = d.findChild<QRadioButton*>(QStringLiteral("landscape")))
+        layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (left && top && right && bottom) {
+        // The fields show the unit chosen in the dialog's unit box.
+        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo")))
+            layout.setUnits(static_cast<QPageLayout::Unit>(units->currentIndex()));
+        layout.setMargins(QMarginsF(left->value(), top->value(), right->value(), bottom->value()));
+    }
+    p.setPageLayout(layout);
+}
+
+}  // namespace
+
 bool PrintingDialogFinished(const PrintingDialog* d) { return !d || d->finished; }
 
 PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
@@ -193,6 +222,7 @@ PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
         c.collate = p.collateCopies();
         c.copies = p.copyCount();
     } else {
+        ApplyPageSetup(*d->dialog, p);
         QMarginsF m = p.pageLayout().margins(QtUnit(d->unit));
         c.left = m.left();
         c.top = m.top();
