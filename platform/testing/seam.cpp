@@ -76,6 +76,7 @@ struct PrintingScript {
     comdlg::PrintingDialogKind kind;
     comdlg::PrintingAnswer answer;
     PrinterSpec device;
+    std::string pdfFile;
 };
 
 struct Scripts {
@@ -181,6 +182,12 @@ private:
 
 std::string QueueOf(const host::PrinterSetup& s) { return s.queue; }
 
+HDC PdfPrinter(const std::string& file) {
+    host::PrinterSetup setup;
+    setup.outputFile = file;
+    return gdi::CreatePrinterDC(gdi::QtPrintDevice(setup));
+}
+
 std::optional<comdlg::PrintingAnswer> PrintingStandIn(comdlg::PrintingDialogKind kind, const void* record,
                                                       const host::PrinterSetup& printer) {
     PrintingDialogCall call{};
@@ -204,13 +211,14 @@ std::optional<comdlg::PrintingAnswer> PrintingStandIn(comdlg::PrintingDialogKind
     comdlg::PrintingAnswer answer = script.answer;
     if (kind == comdlg::PrintingDialogKind::Print && answer.kind == comdlg::PrintingAnswer::Kind::Ok &&
         (static_cast<const PRINTDLGA*>(record)->Flags & PD_RETURNDC))
-        answer.dc = CreateRecordingPrinter(script.device);
+        answer.dc = script.pdfFile.empty() ? CreateRecordingPrinter(script.device) : PdfPrinter(script.pdfFile);
     return answer;
 }
 
-void QueuePrinting(comdlg::PrintingDialogKind kind, comdlg::PrintingAnswer answer, const PrinterSpec& device = {}) {
+void QueuePrinting(comdlg::PrintingDialogKind kind, comdlg::PrintingAnswer answer, const PrinterSpec& device = {},
+                   const std::string& pdfFile = {}) {
     comdlg::SetPrintingStandIn(PrintingStandIn);
-    Scripted().printingAnswers.push_back(PrintingScript{kind, std::move(answer), device});
+    Scripted().printingAnswers.push_back(PrintingScript{kind, std::move(answer), device, pdfFile});
 }
 
 }  // namespace
@@ -480,7 +488,7 @@ void ScriptPrintDialog(const PrintAnswer& a) {
     answer.selection = a.selection;
     answer.collate = a.collate;
     answer.copies = a.copies;
-    QueuePrinting(comdlg::PrintingDialogKind::Print, answer, a.device);
+    QueuePrinting(comdlg::PrintingDialogKind::Print, answer, a.device, a.pdfFile);
 }
 void ScriptPrintDialogCancel() { QueuePrinting(comdlg::PrintingDialogKind::Print, comdlg::PrintingAnswer{}); }
 void ScriptPrintDialogFailure(DWORD error) {

@@ -157,6 +157,7 @@ struct PrintAnswer {
     int copies = 1;
     std::optional<std::string> printer;
     PrinterSpec device;
+    std::string pdfFile;  // non-empty: a real printer DC writing this PDF file instead
 };
 void ScriptPrintDialog(const PrintAnswer& answer);
 void ScriptPrintDialogCancel();
