@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -142,6 +143,17 @@ PrintingDialog* Show(std::unique_ptr<PrintingDialog> owned, ScreenWindow* owner)
     return owned.release();
 }
 
+// Qt's dialog keeps the page ranges offered even without its page-range
+// option, and a reversed order: a program that lays out its own pages and
+// hands them over in order can honour neither.
+void HidePageRange(QDialog& d) {
+    for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "reverse"})
+        if (QWidget* w = d.findChild<QWidget*>(QLatin1String(name))) w->hide();
+    for (QLabel* label : d.findChildren<QLabel*>())
+        if (label->text() == QDialog::tr("to") || label->buddy() == d.findChild<QWidget*>(QStringLiteral("to")))
+            label->hide();
+}
+
 }  // namespace
 
 PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
@@ -153,14 +165,16 @@ PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
     d->printer->setCollateCopies(r.collate);
     d->printer->setPrintRange(r.selection && r.offerSelection ? QPrinter::Selection : QPrinter::AllPages);
     auto dialog = std::make_unique<QPrintDialog>(d->printer.get());
-    dialog->setOption(QAbstractPrintDialog::PrintSelection, r.offerSelection);
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, r.offerPageRange);
-    dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog->setOption(QAbstractPrintDialog::PrintShowPageSize, true);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies |
+                                                       QAbstractPrintDialog::PrintShowPageSize;
+    if (r.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
+    if (r.offerPageRange) options |= QAbstractPrintDialog::PrintPageRange;
+    dialog->setOptions(options);
     d->dialog = std::move(dialog);
-    return Show(std::move(d), owner);
+    PrintingDialog* shown = Show(std::move(d), owner);
+    if (!r.offerPageRange) HidePageRange(*shown->dialog);
+    return shown;
 }
 
 PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* owner) {
