@@ -3,7 +3,9 @@
 // and pass each step to the DC's device once; a call out of order fails and
 // the device never sees it. The Qt device paints on a QPrinter; a PDF file
 // is written beside its name and renamed over it only when the job ends
-// well, so an abandoned job leaves no half document and no lost file.
+// well, so an abandoned job leaves no half document and no lost file. A job
+// for a CUPS queue is written to a file of its own and handed to the queue
+// only at its end: Qt's engine cannot take back a job once begun.
 #include <platform/gdi.h>
 
 #include <QFile>
@@ -11,7 +13,10 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
+#include <QDir>
+
 #include <cstdio>
+#include <dlfcn.h>
 
 #include "gdi/printer.h"
 #include "host/host.h"
@@ -21,6 +26,42 @@ namespace gdi {
 namespace {
 
 QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+
+// The print server's client library, loaded on the first job for a queue so
+// that starting the program never pays for it.
+struct CupsOption {
+    char* name;
+    char* value;
+};
+using PrintFileFn = int (*)(void* http, const char* queue, const char* file, const char* title, int count,
+                            CupsOption* options);
+
+PrintFileFn CupsPrintFile() {
+    static PrintFileFn fn = [] {
+        void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        return lib ? reinterpret_cast<PrintFileFn>(dlsym(lib, "cupsPrintFile2")) : nullptr;
+    }();
+    return fn;
+}
+
+bool SubmitToQueue(const QString& queue, const QString& file, const QString& title, const QPrinter& p) {
+    PrintFileFn submit = CupsPrintFile();
+    if (!submit) return false;
+    std::string copies = std::to_string(p.copyCount());
+    std::string sides = p.duplex() == QPrinter::DuplexLongSide    ? "two-sided-long-edge"
+                        : p.duplex() == QPrinter::DuplexShortSide ? "two-sided-short-edge"
+                                                                  : "one-sided";
+    std::string color = p.colorMode() == QPrinter::Color ? "color" : "monochrome";
+    std::string collate = p.collateCopies() ? "true" : "false";
+    CupsOption options[] = {
+        {const_cast<char*>("copies"), copies.data()},
+        {const_cast<char*>("collate"), collate.data()},
+        {const_cast<char*>("sides"), sides.data()},
+        {const_cast<char*>("print-color-mode"), color.data()},
+    };
+    QByteArray q = queue.toLocal8Bit(), f = QFile::encodeName(file), t = title.toUtf8();
+    return submit(nullptr, q.constData(), f.constData(), t.constData(), 4, options) > 0;
+}
 
 class QtDevice : public PrintDevice {
 public:
@@ -48,6 +89,7 @@ public:
             printer_->setOutputFileName(FromAnsi(output));
         }
         if (printer_->outputFormat() == QPrinter::PdfFormat && !BeginFile()) return false;
+        if (printer_->outputFormat() == QPrinter::NativeFormat && !BeginQueueFile()) return false;
         if (!painter_.begin(printer_.get())) {
             DropPart();
             return false;
@@ -67,6 +109,11 @@ public:
 
     bool FinishDocument() override {
         bool ok = painter_.end();
+        if (!queue_.isEmpty()) {
+            ok = ok && SubmitToQueue(queue_, part_, printer_->docName(), *printer_);
+            DropPart();
+            return ok;
+        }
         if (part_.isEmpty()) return ok;
         ok = ok && std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(final_).constData()) == 0;
         if (!ok) DropPart();
@@ -98,6 +145,18 @@ private:
         return true;
     }
 
+    // Without a ".pdf" ending the printer stays the queue's, with its paper.
+    bool BeginQueueFile() {
+        queue_ = printer_->printerName();
+        QTemporaryFile part(QDir::tempPath() + QStringLiteral("/quillet-print-XXXXXX"));
+        part.setAutoRemove(false);
+        if (queue_.isEmpty() || !part.open()) return false;
+        part_ = part.fileName();
+        part.close();
+        printer_->setOutputFileName(part_);
+        return true;
+    }
+
     void DropPart() {
         if (!part_.isEmpty()) QFile::remove(part_);
         part_.clear();
@@ -108,6 +167,7 @@ private:
     int pages_ = 0;
     QString final_;
     QString part_;
+    QString queue_;  // a CUPS queue's job, handed over at its end
 };
 
 int& JobNumber() {

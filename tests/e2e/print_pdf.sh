@@ -195,4 +195,27 @@ wait_file "$cups/out/job.pdf" || fail "the queue wrote nothing: $(tail -5 "$cups
 # The default margins: 25 mm, or an inch where the locale measures in inches
 # (72 points, within check_pdf's allowance).
 check_pdf "$cups/out/job.pdf" 70.87 70.87 70.87
+
+# Margins that leave no room for a character: the job is abandoned, and the
+# queue gets nothing.
+rm -f "$cups/out/job.pdf"
+keys alt+f u
+dlg=$(wait_for_window '^Page Setup$' 10) || fail "no Page Setup dialog"
+sleep 0.5
+set_margin 66 305 185
+import -window root "$shots/page_setup_huge.png"
+keys Return
+gone_named '^Page Setup$' || fail "Page Setup stayed open"
+keys alt+f p
+wait_for_window '^Print$' 10 >/dev/null || fail "no Print dialog"
+sleep 0.5
+keys Return
+wait_prompt || fail "no message for margins too large; printed: $(ls $cups/out) $(lpstat -W all -o)"
+import -window root "$shots/margins_too_large.png"
+keys Return
+sleep 2
+[[ ! -e $cups/out/job.pdf ]] || fail "the abandoned job was printed"
+[[ $(lpstat -W completed -o | wc -l) == 1 && -z $(lpstat -o) ]] ||
+    fail "the queue has jobs: $(lpstat -W all -o)"
+log "CUPS: one job printed, the abandoned one never reached the queue"
 stop_program
