@@ -54,7 +54,7 @@ int cMainWnd::ExpandLine(char*& cursor, char* line, int width) {
         if (*cursor == '\t') {
             int stop = column + tabSize - column % tabSize;
             if (stop > width) stop = width;  // the rest of the tab is not carried over
-            while (column < stop) line[out++] = ' ', ++column;
+            for (; column < stop; ++column) line[out++] = ' ';
             ++cursor;
             continue;
         }
