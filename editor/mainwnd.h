@@ -27,6 +27,7 @@ public:
     HGLOBAL hDevNames;
     PAGESETUPDLGA pageSetup;
     PRINTDLGA printDlg;
+    FINDREPLACEA findReplace;
     int bToolbarVisible;
     int bStatusVisible;
     int bWrapText;
@@ -66,6 +67,7 @@ public:
     void DoSave();
     void DoSaveAs();
     LoadResult LoadFile();
+    void OpenDropped(HDROP drop);
     bool SaveFile();
 
     // Page setup and print (print/).
@@ -77,6 +79,13 @@ public:
     void PrintText(PRINTDLGA& pd);
     int ExpandLine(char*& cursor, char* line, int width);
 
+    // Find and text search (search/search.cpp).
+    void InitFind();
+    void ShowFind();
+    void FindNext();
+    void OnFindMsg(const FINDREPLACEA* fr);
+    void SearchText();
+
 private:
     LRESULT OnCreate();
     void OnPaint();
@@ -84,6 +93,7 @@ private:
     LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
     void CreateEditControl();
     void ToggleBar(int& flag, HWND bar);
+    void OpenNamed(const char* path);
 };
 
 // The registered message through which the Find dialog reports; 0 until registered.

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "comdlg/error.h"
 #include "host/host.h"
 #include "kernel/codepage.h"
 #include "user/wm.h"
 
 namespace comdlg {
 namespace {
-
-DWORD& LastError() { return ExtendedError(); }
 
 FileDialogStandIn& StandIn() {
     static FileDialogStandIn standIn = nullptr;
@@ -192,13 +191,7 @@ BOOL RunFileDialog(FileDialogKind kind, LPOPENFILENAMEA ofn) {
 
 void SetFileDialogStandIn(FileDialogStandIn standIn) { StandIn() = standIn; }
 
-DWORD& ExtendedError() {
-    static DWORD error = 0;
-    return error;
-}
-
 }  // namespace comdlg
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Open, ofn); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Save, ofn); }
-DWORD CommDlgExtendedError() { return comdlg::ExtendedError(); }

@@ -23,7 +23,4 @@ struct FileDialogAnswer {
 using FileDialogStandIn = std::optional<FileDialogAnswer> (*)(FileDialogKind kind, const OPENFILENAMEA& ofn);
 void SetFileDialogStandIn(FileDialogStandIn standIn);
 
-// What CommDlgExtendedError answers: the last common dialog's error.
-DWORD& ExtendedError();
-
 }  // namespace comdlg

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "comdlg/filedlg.h"
+#include "comdlg/error.h"
 #include "gdi/printer.h"
 #include "user/wm.h"
 
@@ -175,13 +175,13 @@ void WritePage(PAGESETUPDLGA& psd, const host::PrinterSetup& s, host::MarginUnit
 
 BOOL ReturnDefault(PAGESETUPDLGA& psd) {
     if (psd.hDevMode || psd.hDevNames) {
-        ExtendedError() = CDERR_INITIALIZATION;
+        LastError() = CDERR_INITIALIZATION;
         return FALSE;
     }
     host::PrinterSetup s = host::DefaultPrinter();
     host::MarginUnit unit = UnitOf(psd.Flags);
     if (!WriteBlocks(&psd.hDevMode, &psd.hDevNames, s, true)) {
-        ExtendedError() = CDERR_MEMALLOCFAILURE;
+        LastError() = CDERR_MEMALLOCFAILURE;
         return FALSE;
     }
     WritePage(psd, s, unit);
@@ -192,13 +192,13 @@ BOOL ReturnDefault(PAGESETUPDLGA& psd) {
 }
 
 BOOL RunPageSetup(PAGESETUPDLGA* psd) {
-    ExtendedError() = 0;
+    LastError() = 0;
     if (!psd || psd->lStructSize != sizeof(PAGESETUPDLGA)) {
-        ExtendedError() = CDERR_STRUCTSIZE;
+        LastError() = CDERR_STRUCTSIZE;
         return FALSE;
     }
     if (psd->hwndOwner && !IsWindow(psd->hwndOwner)) {
-        ExtendedError() = CDERR_DIALOGFAILURE;
+        LastError() = CDERR_DIALOGFAILURE;
         return FALSE;
     }
     if (psd->Flags & PSD_RETURNDEFAULT) return ReturnDefault(*psd);
@@ -223,12 +223,12 @@ BOOL RunPageSetup(PAGESETUPDLGA* psd) {
         else answer = FromChoice(c, unit);
     }
     if (answer->kind != PrintingAnswer::Kind::Ok) {
-        ExtendedError() = answer->kind == PrintingAnswer::Kind::Failure ? answer->error : 0;
+        LastError() = answer->kind == PrintingAnswer::Kind::Failure ? answer->error : 0;
         return FALSE;
     }
     host::PrinterSetup chosen = Chosen(start, *answer);
     if (!WriteBlocks(&psd->hDevMode, &psd->hDevNames, chosen, false)) {
-        ExtendedError() = CDERR_MEMALLOCFAILURE;
+        LastError() = CDERR_MEMALLOCFAILURE;
         return FALSE;
     }
     WritePage(*psd, chosen, unit);
@@ -241,13 +241,13 @@ BOOL RunPageSetup(PAGESETUPDLGA* psd) {
 constexpr DWORD kChoiceFlags = PD_SELECTION | PD_PAGENUMS | PD_COLLATE;
 
 BOOL RunPrint(PRINTDLGA* pd) {
-    ExtendedError() = 0;
+    LastError() = 0;
     if (!pd || pd->lStructSize != sizeof(PRINTDLGA)) {
-        ExtendedError() = CDERR_STRUCTSIZE;
+        LastError() = CDERR_STRUCTSIZE;
         return FALSE;
     }
     if (pd->hwndOwner && !IsWindow(pd->hwndOwner)) {
-        ExtendedError() = CDERR_DIALOGFAILURE;
+        LastError() = CDERR_DIALOGFAILURE;
         return FALSE;
     }
     host::PrinterSetup start = StartingPrinter(pd->hDevMode, pd->hDevNames);
@@ -267,7 +267,7 @@ BOOL RunPrint(PRINTDLGA* pd) {
         else answer = FromChoice(c, host::MarginUnit::Millimetre);
     }
     if (answer->kind != PrintingAnswer::Kind::Ok) {
-        ExtendedError() = answer->kind == PrintingAnswer::Kind::Failure ? answer->error : 0;
+        LastError() = answer->kind == PrintingAnswer::Kind::Failure ? answer->error : 0;
         return FALSE;
     }
 
@@ -283,18 +283,18 @@ BOOL RunPrint(PRINTDLGA* pd) {
     if (pd->Flags & PD_RETURNDC) {
         dc = answer->dc;
         if (!dc && !host::PrinterExists(chosen)) {
-            ExtendedError() = PDERR_PRINTERNOTFOUND;
+            LastError() = PDERR_PRINTERNOTFOUND;
             return FALSE;
         }
         if (!dc) dc = gdi::CreatePrinterDC(gdi::QtPrintDevice(chosen));
         if (!dc) {
-            ExtendedError() = PDERR_CREATEICFAILURE;
+            LastError() = PDERR_CREATEICFAILURE;
             return FALSE;
         }
     }
     if (!WriteBlocks(&pd->hDevMode, &pd->hDevNames, chosen, false)) {
         if (dc) DeleteDC(dc);
-        ExtendedError() = CDERR_MEMALLOCFAILURE;
+        LastError() = CDERR_MEMALLOCFAILURE;
         return FALSE;
     }
     pd->Flags &= ~kChoiceFlags;

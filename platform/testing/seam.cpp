@@ -221,6 +221,12 @@ void QueuePrinting(comdlg::PrintingDialogKind kind, comdlg::PrintingAnswer answe
     Scripted().printingAnswers.push_back(PrintingScript{kind, std::move(answer), device, pdfFile});
 }
 
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -235,6 +241,8 @@ void StartHost() {
     comdlg::SetPrintingStandIn(PrintingStandIn);
 }
 
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
     MSG msg;
@@ -244,8 +252,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -279,6 +289,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
