@@ -8,7 +8,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; lib_cleanup' EXIT
-for tool in pdftotext pdffonts; do
+for tool in pdftotext pdffonts pdfinfo; do
     command -v $tool >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 export XDG_CONFIG_HOME=$work/config HOME=$work
@@ -55,7 +55,7 @@ check_pdf() {
         joined+=${lines[i]}
         ((i == n - 2 || ${#lines[i]} == ${#first})) || fail "piece $i of the long line is ${#lines[i]} long"
     done
-    ((${#first} > 60 && ${#first} < 90)) || fail "the long line was cut at ${#first}"
+    ((${#first} > 60 && ${#first} < 130)) || fail "the long line was cut at ${#first}"
     [[ $joined == "$long" ]] || fail "the long line came out as: ${lines[*]:2}"
 
     pdffonts "$pdf" | tail -n +3 >"$work/fonts.txt"
@@ -104,6 +104,8 @@ set_margin() {  # x y (in the dialog) value
 }
 set_margin 116 276 20
 set_margin 66 305 30
+xdotool mousemove --window "$dlg" 32 208 click 1  # Landscape
+sleep 0.3
 import -window root "$shots/page_setup_margins.png"
 keys Return
 gone_named '^Page Setup$' || fail "Page Setup stayed open"
@@ -117,7 +119,9 @@ xdotool type --delay 10 "$work/out.pdf"
 keys Return
 gone_named '^Print$' || fail "Print stayed open"
 wait_file "$work/out.pdf" || fail "no PDF was written"
-# 30 mm left, 20 mm top, 25 mm right, in points.
+# Landscape A4; 30 mm left, 20 mm top, 25 mm right, in points.
+pdfinfo "$work/out.pdf" | grep -qE '^Page size: *(841.89|842) x 595' ||
+    fail "not landscape A4: $(pdfinfo "$work/out.pdf" | grep '^Page size')"
 check_pdf "$work/out.pdf" 85.04 56.69 70.87
 stop_program
 
