@@ -19,6 +19,7 @@ enum : WORD {
     kCut = 11852,
     kCopy = 11853,
     kPaste = 11854,
+    kAbout = 11856,
     kFindNext = 11857,
     kToolBar = 11858,
     kStatusBar = 11859,
@@ -46,6 +47,7 @@ const Route kRoutes[] = {
     {kToolBar, &cMainWnd::ToggleToolBar},
     {kStatusBar, &cMainWnd::ToggleStatusBar},
     {kWrapText, &cMainWnd::RecreateEditBox},
+    {kAbout, &cMainWnd::ShowAbout},
 };
 
 UINT Checked(int flag) { return MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED); }

@@ -86,6 +86,9 @@ public:
     void OnFindMsg(const FINDREPLACEA* fr);
     void SearchText();
 
+    // The About box (about/about.cpp).
+    void ShowAbout();
+
 private:
     LRESULT OnCreate();
     void OnPaint();

@@ -17,6 +17,8 @@ packages=(
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses
     dbus at-spi2-core python3-pyatspi
+    # the install check and the pictures' checker
+    desktop-file-utils appstream man-db groff-base python3
 )
 
 installed() {

@@ -195,6 +195,15 @@ void RouteKey(const host::Event& ev) {
         for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
 }
 
+// The focus belongs to its window across a deactivation: a window whose own
+// handling of WM_ACTIVATE set none (a dialog that skips the default) gets back
+// the child that had it, so its keys still reach that control.
+void KeepFocusOf(Window* w) {
+    HWND back = w->lastFocus;
+    if (w->showState == ShowState::Minimized || !back || !IsChild(w->handle, back)) return;
+    if (IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
+}
+
 void Broadcast(UINT message) {
     // Handles, not pointers: a handler may destroy another window meanwhile.
     std::vector<HWND> tops;
@@ -297,6 +306,7 @@ void SetActiveTopLevel(Window* w, bool byClick) {
     if (!(w = Find(next))) return;
     SendMessageA(next, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(next, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    if ((w = Find(next)) && s.active == next && !Find(s.focus)) KeepFocusOf(w);
     if ((w = Find(next)) && askHost) host::Activate(w->screen);
 }
 
