@@ -72,6 +72,19 @@ Window* EnabledOwnedWindow(Window* owner) {
     return nullptr;
 }
 
+// A disabled window hands an activation to what holds it modal: a window of
+// ours it owns, else a desktop dialog over it (the file chooser). False when
+// nothing does.
+bool ActivateModalOf(Window* w) {
+    if (Window* modal = EnabledOwnedWindow(w)) {
+        // Still active to us, but the desktop moved on: ask it back.
+        if (I().active == modal->handle) host::Activate(modal->screen);
+        else SetActiveTopLevel(modal, false);
+        return true;
+    }
+    return host::ActivateModalOver(w->screen);
+}
+
 WPARAM MouseKeys(const host::Event& ev) {
     WPARAM keys = 0;
     if (ev.buttons & host::Event::Left) keys |= MK_LBUTTON;
@@ -119,8 +132,7 @@ Window* PickMouseTarget(const host::Event& ev, bool* viaCapture) {
     if (!top) top = Find(ev.hwnd);
     if (!top) return nullptr;
     if (top->style & WS_DISABLED) {
-        if (ev.type == host::Event::Type::MouseDown)
-            if (Window* modal = EnabledOwnedWindow(top)) SetActiveTopLevel(modal, false);
+        if (ev.type == host::Event::Type::MouseDown) ActivateModalOf(top);
         return nullptr;
     }
     return DeepestAt(top, ev.pos);
@@ -241,6 +253,7 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
+            if (w && (w->style & WS_DISABLED) && ActivateModalOf(w)) break;
             if (w && w->Visible() && !(w->exStyle & WS_EX_NOACTIVATE)) {
                 I().activatedByHost = true;
                 SetActiveTopLevel(w, false);
