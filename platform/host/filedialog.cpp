@@ -3,7 +3,10 @@
 // tests; shown without exec(), whose loop would not serve our queue. The
 // caller runs the one modal loop until the chooser has finished.
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
 #include <QWindow>
 
@@ -14,15 +17,42 @@
 
 namespace host {
 
+namespace {
+
+// A name on disk that is not UTF-8 comes to Qt with U+FFFD in it, and that
+// name would open or replace another file: the chooser refuses it and stays.
+class Dialog : public QFileDialog {
+public:
+    void accept() override {
+        for (const QString& path : selectedFiles()) {
+            if (!path.contains(QChar(0xFFFD))) continue;
+            // Shown without a loop of its own, like the chooser.
+            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                        QStringLiteral("The name of \"%1\" is not valid UTF-8, so it cannot be opened "
+                                                       "or saved. Rename it and try again.")
+                                            .arg(QFileInfo(path).fileName()),
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 class FileChooser {
 public:
-    QFileDialog dialog;
+    Dialog dialog;
     bool finished = false;
 };
 
 namespace {
 
 QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+// Paths are bytes for the file system; Qt reads them as it reads names on disk.
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
@@ -38,8 +68,8 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
         d.setNameFilters(filters);
         d.selectNameFilter(filters.value(static_cast<int>(r.filterIndex), filters.front()));
     }
-    d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromAnsi(r.folder));
-    if (!r.name.empty()) d.selectFile(FromAnsi(r.name));
+    d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromPath(r.folder));
+    if (!r.name.empty()) d.selectFile(FromPath(r.name));
     d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
 }
 
