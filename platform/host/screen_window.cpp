@@ -69,11 +69,11 @@ public:
     void SetTextCaret(bool shown, const QRect& rect) {
         if (shown == caretShown_ && rect == caretRect_) return;
         bool wasEnabled = caretShown_;
-        RepaintPreedit();
+        QRect old = PreeditRect();
         caretShown_ = shown;
         caretRect_ = rect;
         if (!shown) preedit_.clear();
-        RepaintPreedit();
+        RepaintPreedit(old);
         if (QGuiApplication::focusObject() != this) return;
         QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
     }
@@ -215,9 +215,9 @@ private:
             PendingEvents().push_back(ev);
         }
         if (e->preeditString() != preedit_) {
-            RepaintPreedit();
+            QRect old = PreeditRect();
             preedit_ = caretShown_ ? e->preeditString() : QString();
-            RepaintPreedit();
+            RepaintPreedit(old);
         }
         e->accept();
     }
@@ -229,9 +229,10 @@ private:
         return QRect(caretRect_.left(), caretRect_.top(), fm.horizontalAdvance(preedit_) + 4, height);
     }
 
-    void RepaintPreedit() {
-        QRect r = PreeditRect();
-        if (!r.isEmpty()) Paint(QRegion(r));
+    // Where the preedit was and where it is now.
+    void RepaintPreedit(const QRect& old) {
+        QRegion r = QRegion(old) | QRegion(PreeditRect());
+        if (!r.isEmpty()) Paint(r);
     }
 
     // The text being composed, underlined on a box of its own over the caret.

@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QWindow>
 
 #include <string>
@@ -279,6 +282,23 @@ TEST_F(EditCharacters, AnInputMethodCommitsAtTheCaretItIsToldOf) {
     commit.setCommitString(QString::fromUtf8("\u00e9\u4e2d"));
     QGuiApplication::sendEvent(window, &commit);
     seam::PumpUntilIdle();
+    EXPECT_EQ(Text(), "a" E_ACUTE ZHONG "b");
+
+    // What is being composed shows at the caret until it is committed or dropped.
+    GetCaretPos(&caret);
+    ClientToScreen(edit, &caret);
+    QPoint at = window->mapFromGlobal(QPoint(caret.x, caret.y));
+    auto shot = [&] {
+        seam::PumpUntilIdle();
+        return window->screen()->grabWindow(window->winId()).toImage().copy(at.x() + 2, at.y(), 40, 12);
+    };
+    QImage before = shot();
+    QInputMethodEvent showing(QStringLiteral("WWWW"), {});
+    QGuiApplication::sendEvent(window, &showing);
+    EXPECT_NE(shot(), before) << "the preedit text is drawn there";
+    QInputMethodEvent dropped(QString(), {});
+    QGuiApplication::sendEvent(window, &dropped);
+    EXPECT_EQ(shot(), before) << "and goes when dropped";
     EXPECT_EQ(Text(), "a" E_ACUTE ZHONG "b");
 
     DestroyWindow(edit);
