@@ -123,6 +123,62 @@ bool IsWholeChar(std::string_view bytes) {
     return !bytes.empty() && !IsSequencePrefix(bytes) && DecodeChar(bytes, 0).length == bytes.size();
 }
 
+bool ExtendsPrevious(char32_t ch) {
+    struct Range {
+        char32_t first, last;
+    };
+    // The combining blocks of the scripts people type with accents, the
+    // Hebrew and Arabic points, and what joins emoji.
+    static constexpr Range kRanges[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+        {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+        {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200D, 0x200D}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F},
+        {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
+    };
+    if (ch < 0x0300) return false;
+    for (const Range& r : kRanges)
+        if (ch >= r.first && ch <= r.last) return true;
+    return false;
+}
+
+namespace {
+
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
+// The character at a character start; none at the end.
+char32_t CharAt(std::string_view bytes, std::size_t at) { return at < bytes.size() ? DecodeChar(bytes, at).ch : 0; }
+
+// Line ends and other controls take no marks: a mark after one stands alone.
+bool TakesMarks(char32_t ch) { return ch >= 0x20; }
+
+}  // namespace
+
+std::size_t NextCluster(std::string_view bytes, std::size_t offset) {
+    offset = CharStart(bytes, offset);
+    std::size_t at = NextChar(bytes, offset);
+    if (!TakesMarks(CharAt(bytes, offset))) return at;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80) {
+        char32_t ch = CharAt(bytes, at);
+        if (!ExtendsPrevious(ch)) break;
+        at = NextChar(bytes, at);
+        if (ch == kZeroWidthJoiner && at < bytes.size()) at = NextChar(bytes, at);
+    }
+    return at;
+}
+
+std::size_t PreviousCluster(std::string_view bytes, std::size_t offset) {
+    std::size_t at = PreviousChar(bytes, offset);
+    for (;;) {
+        if (at == 0) return 0;
+        std::size_t before = PreviousChar(bytes, at);
+        // A mark takes the character before it along; so does what follows a joiner.
+        char32_t previous = CharAt(bytes, before);
+        bool joined = ExtendsPrevious(CharAt(bytes, at)) || previous == kZeroWidthJoiner;
+        if (!joined || !TakesMarks(previous)) return at;
+        at = before;
+    }
+}
+
 bool HasStrayBytes(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {

@@ -34,6 +34,13 @@ bool IsSequencePrefix(std::string_view bytes);
 // The bytes are one character: a whole valid sequence, or one other byte
 // that starts none.
 bool IsWholeChar(std::string_view bytes);
+// A character that belongs with the one before it on screen: a combining
+// diacritic, a variation selector, an emoji modifier, a zero-width joiner.
+bool ExtendsPrevious(char32_t ch);
+// Steps over what shows as one character: a character and the marks that
+// extend it (and what a zero-width joiner joins to it).
+std::size_t NextCluster(std::string_view bytes, std::size_t offset);
+std::size_t PreviousCluster(std::string_view bytes, std::size_t offset);
 // A byte of 0x80 or more outside a valid sequence: the text is not UTF-8.
 bool HasStrayBytes(std::string_view bytes);
 

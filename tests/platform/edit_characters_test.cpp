@@ -106,6 +106,13 @@ TEST_F(EditCharacters, KeysMoveAndDeleteWholeCharacters) {
         {"delete four",       GRIN "z",                          0, 0, VK_DELETE, "",   0,            "z",                       0, 0},
         {"delete stray",      "\xA9" E_ACUTE,                    0, 0, VK_DELETE, "",   0,            E_ACUTE,                   0, 0},
         {"delete a cut one",  "\xE4\xB8",                        0, 0, VK_DELETE, "",   0,            "\xB8",                    0, 0},
+        {"right over a mark", "e\xCC\x81x",                      0, 0, VK_RIGHT,  "",   0,            "e\xCC\x81x",              3, 3},
+        {"left over a mark",  "e\xCC\x81\xCC\xA3",                5, 5, VK_LEFT,   "",   0,            "e\xCC\x81\xCC\xA3",       0, 0},
+        {"backspace a mark",  "ae\xCC\x81",                      4, 4, VK_BACK,   "\b", 0,            "a",                       1, 1},
+        {"right over joined", GRIN "\xE2\x80\x8D" GRIN "!",       0, 0, VK_RIGHT,  "",   0,            GRIN "\xE2\x80\x8D" GRIN "!", 11, 11},
+        {"left over joined",  "!" GRIN "\xE2\x80\x8D" GRIN,       12, 12, VK_LEFT, "",   0,            "!" GRIN "\xE2\x80\x8D" GRIN, 1, 1},
+        {"no mark on a line end", "a\r\n\xCC\x81",                  1, 1, VK_RIGHT,  "",   0,            "a\r\n\xCC\x81",             3, 3},
+        {"mark after line end", "a\n\xCC\x81",                     4, 4, VK_LEFT,   "",   0,            "a\n\xCC\x81",              2, 2},
         {"ctrl right words",  "caf" E_ACUTE " " ZHONG,           0, 0, VK_RIGHT,  "",   seam::Control, "caf" E_ACUTE " " ZHONG,  6, 6},
     };
     for (const StepCase& c : cases) {
@@ -249,6 +256,24 @@ TEST_F(EditCharacters, TheCaretStandsOnTheCharactersRealEdges) {
     }
     SelectObject(dc, old);
     ReleaseDC(edit, dc);
+}
+
+// Clicks anywhere along a row land between characters, never between a
+// character and its mark, nor inside a sequence.
+TEST_F(EditCharacters, ClicksLandOnCharacterEdges) {
+    std::string text = "e\xCC\x81" ZHONG GRIN "x";
+    SetText(text);
+    std::vector<DWORD> landed;
+    for (int x = 0; x < 80; ++x) {
+        POINT p{2 + x, 5}, away{2 + x, 150};  // clicks apart make no double click
+        ClientToScreen(edit, &p);
+        ClientToScreen(edit, &away);
+        seam::Click(away);
+        seam::Click(p);
+        DWORD at = Sel().first;
+        if (landed.empty() || landed.back() != at) landed.push_back(at);
+    }
+    EXPECT_EQ(landed, (std::vector<DWORD>{0, 3, 6, 10, 11}));
 }
 
 // ---------------------------------------------------------------- input methods

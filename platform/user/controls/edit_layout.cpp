@@ -181,11 +181,18 @@ std::size_t OffsetAtX(const View& v, int row, int x) {
     if (v.rows.empty()) return 0;
     row = std::clamp(row, 0, static_cast<int>(v.rows.size()) - 1);
     const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
+    const std::string& t = v.doc.Text();
     int at = 0;
-    for (std::size_t i = r.start, n = 1; i < r.end; i += n) {
+    for (std::size_t i = r.start, n = 1; i < r.end;) {
         int next = Advance(v, at, i, &n);
+        std::size_t end = i + n;
+        // The marks that extend a character are hit with it.
+        if (end < r.end && static_cast<unsigned char>(t[end]) >= 0x80)
+            for (std::size_t cluster = std::min(kernel::NextCluster(t, i), r.end); end < cluster; end += n)
+                next = Advance(v, next, end, &n);
         if (x < (at + next) / 2) return i;
         at = next;
+        i = end;
     }
     // A wrapped row's end is the next row's start: stay on this row's last character.
     bool wrapped = static_cast<std::size_t>(row) + 1 < v.rows.size() && v.rows[static_cast<std::size_t>(row) + 1].start == r.end;
