@@ -8,9 +8,9 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 work=$(mktemp -d)
 trap 'rm -rf "$work"; lib_cleanup' EXIT
+# Dead keys compose by the locale's table, which C.UTF-8 has.
 export LANG=C.UTF-8 XDG_CONFIG_HOME=$work/config
-# The desktop's compose table; the C locale has none of its own.
-export XCOMPOSEFILE=/usr/share/X11/locale/en_US.UTF-8/Compose
+unset XCOMPOSEFILE QT_IM_MODULE
 setxkbmap -display "$DISPLAY" us
 
 choose() {
@@ -77,8 +77,11 @@ import -window root "$shots/cyrillic_name.png"
 setxkbmap -display "$DISPLAY" us intl
 sleep 0.3
 open_file "$work/utf8.txt"
+keys ctrl+End dead_acute e dead_diaeresis u
+saved_as "$work/utf8.txt" "$work/utf8.orig" '\xc3\xa9\xc3\xa9\xc3\xbc'
+open_file "$work/legacy.txt"
 keys ctrl+End dead_acute e
-saved_as "$work/utf8.txt" "$work/utf8.orig" '\xc3\xa9\xc3\xa9'
+saved_as "$work/legacy.txt" "$work/legacy.orig" '\xe9\xe9'
 setxkbmap -display "$DISPLAY" us
 
 log "UTF-8 and Windows-1252 files kept their encodings, a dead key composed, names in accents and Cyrillic worked"
