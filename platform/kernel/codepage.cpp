@@ -161,7 +161,7 @@ std::size_t NextCluster(std::string_view bytes, std::size_t offset) {
         char32_t ch = CharAt(bytes, at);
         if (!ExtendsPrevious(ch)) break;
         at = NextChar(bytes, at);
-        if (ch == kZeroWidthJoiner && at < bytes.size()) at = NextChar(bytes, at);
+        if (ch == kZeroWidthJoiner && at < bytes.size() && TakesMarks(CharAt(bytes, at))) at = NextChar(bytes, at);
     }
     return at;
 }
@@ -172,9 +172,9 @@ std::size_t PreviousCluster(std::string_view bytes, std::size_t offset) {
         if (at == 0) return 0;
         std::size_t before = PreviousChar(bytes, at);
         // A mark takes the character before it along; so does what follows a joiner.
-        char32_t previous = CharAt(bytes, before);
-        bool joined = ExtendsPrevious(CharAt(bytes, at)) || previous == kZeroWidthJoiner;
-        if (!joined || !TakesMarks(previous)) return at;
+        char32_t here = CharAt(bytes, at), previous = CharAt(bytes, before);
+        bool joined = ExtendsPrevious(here) || previous == kZeroWidthJoiner;
+        if (!joined || !TakesMarks(previous) || !TakesMarks(here)) return at;
         at = before;
     }
 }

@@ -112,6 +112,8 @@ TEST_F(EditCharacters, KeysMoveAndDeleteWholeCharacters) {
         {"right over joined", GRIN "\xE2\x80\x8D" GRIN "!",       0, 0, VK_RIGHT,  "",   0,            GRIN "\xE2\x80\x8D" GRIN "!", 11, 11},
         {"left over joined",  "!" GRIN "\xE2\x80\x8D" GRIN,       12, 12, VK_LEFT, "",   0,            "!" GRIN "\xE2\x80\x8D" GRIN, 1, 1},
         {"no mark on a line end", "a\r\n\xCC\x81",                  1, 1, VK_RIGHT,  "",   0,            "a\r\n\xCC\x81",             3, 3},
+        {"joiner at line end", GRIN "\xE2\x80\x8D\n" GRIN,        8, 8, VK_LEFT,   "",   0,            GRIN "\xE2\x80\x8D\n" GRIN, 7, 7},
+        {"joiner before LF",  GRIN "\xE2\x80\x8D\n",              0, 0, VK_RIGHT,  "",   0,            GRIN "\xE2\x80\x8D\n",    7, 7},
         {"mark after line end", "a\n\xCC\x81",                     4, 4, VK_LEFT,   "",   0,            "a\n\xCC\x81",              2, 2},
         {"ctrl right words",  "caf" E_ACUTE " " ZHONG,           0, 0, VK_RIGHT,  "",   seam::Control, "caf" E_ACUTE " " ZHONG,  6, 6},
     };
