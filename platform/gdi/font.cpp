@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -126,8 +125,7 @@ QString ToQString(const char* text, int length) {
     if (length < 0) length = static_cast<int>(std::strlen(text));
     std::string_view bytes(text, static_cast<std::size_t>(length));
     // Plain ASCII, the common case, needs no decoding.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(text, length);
+    if (kernel::IsAscii(bytes)) return QString::fromLatin1(text, length);
     std::u16string wide = kernel::AnsiToUtf16(bytes);
     return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));
 }

@@ -4,6 +4,9 @@
 // the first continuation byte decide between them.
 #include "kernel/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kernel {
 namespace {
 
@@ -16,6 +19,18 @@ constexpr char32_t kHigh[32] = {
 };
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The first byte from `at` on that is not ASCII, eight bytes at a time: most
+// text is mostly ASCII.
+std::size_t SkipAscii(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (std::uint64_t word; at + 8 <= bytes.size(); at += 8) {
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (word & kHighBits) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
 
 // The bytes a lead byte starts and the range its second byte must lie in;
 // 0 for a byte that starts no sequence.
@@ -179,12 +194,10 @@ std::size_t PreviousCluster(std::string_view bytes, std::size_t offset) {
     }
 }
 
+bool IsAscii(std::string_view bytes) { return SkipAscii(bytes, 0) == bytes.size(); }
+
 bool HasStrayBytes(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = SkipAscii(bytes, 0); i < bytes.size(); i = SkipAscii(bytes, i)) {
         DecodedChar c = DecodeChar(bytes, i);
         if (c.length == 1) return true;
         i += c.length;

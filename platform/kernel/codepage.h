@@ -41,6 +41,7 @@ bool ExtendsPrevious(char32_t ch);
 // extend it (and what a zero-width joiner joins to it).
 std::size_t NextCluster(std::string_view bytes, std::size_t offset);
 std::size_t PreviousCluster(std::string_view bytes, std::size_t offset);
+bool IsAscii(std::string_view bytes);
 // A byte of 0x80 or more outside a valid sequence: the text is not UTF-8.
 bool HasStrayBytes(std::string_view bytes);
 
