@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Files beyond ASCII on a real X server: a UTF-8 file and a Windows-1252 file
 # open through the chooser and show as written, a typed "é" is saved in each
-# file's own encoding, a dead key composes, and names in accents and Cyrillic
+# file's own encoding (so is another program's primary selection pasted with
+# the middle button), a dead key composes, and names in accents and Cyrillic
 # open, save and show in the caption. The bytes on disk are checked exactly.
 # Usage: text_encodings.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
@@ -60,8 +61,17 @@ iconv -f UTF-8 -t UTF-8 "$work/utf8.txt" > /dev/null || fail "the saved file is 
 open_file "$work/legacy.txt"
 import -window root "$shots/legacy_file.png"
 [[ $(copy_all) == 'Café naïve “quoted”' ]] || fail "the Windows-1252 text copies as '$(clipboard)'"
+primary=$(timeout 5 xclip -o -selection primary 2>/dev/null)
+[[ $primary == 'Café naïve “quoted”' ]] || fail "the primary selection holds '$primary'"
+# Another program's selection, pasted with the middle button at the first row's end.
+printf 'ü' | xclip -selection primary
+sleep 0.3
+read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}')
+xdotool mousemove --sync $((wx + 600)) $((wy + 21 + 38 + 2 + 7)) click 2
+sleep 0.3
 keys ctrl+End eacute
-saved_as "$work/legacy.txt" "$work/legacy.orig" '\xe9'
+saved_as "$work/legacy.txt" <(printf 'Caf\xe9 na\xefve \x93quoted\x94\xfc\n') '\xe9'
+cp "$work/legacy.txt" "$work/legacy.orig"
 
 # Names beyond ASCII: open, save, caption.
 for name in 'café ü.txt' 'файл.txt'; do
@@ -81,7 +91,7 @@ keys ctrl+End dead_acute e dead_diaeresis u
 saved_as "$work/utf8.txt" "$work/utf8.orig" '\xc3\xa9\xc3\xa9\xc3\xbc'
 open_file "$work/legacy.txt"
 keys ctrl+End dead_acute e
-saved_as "$work/legacy.txt" "$work/legacy.orig" '\xe9\xe9'
+saved_as "$work/legacy.txt" "$work/legacy.orig" '\xe9'
 setxkbmap -display "$DISPLAY" us
 
 log "UTF-8 and Windows-1252 files kept their encodings, a dead key composed, names in accents and Cyrillic worked"
