@@ -35,15 +35,41 @@ void DialogFailed(cMainWnd& w) {
 
 void cMainWnd::DoOpen() {
     if (!QuerySave()) return;
-    // The dialog writes the new name into the document's own; keep the old one
-    // for a file that then cannot be loaded.
+    OpenNamed(nullptr);
+}
+
+// A file dropped onto the window opens as Open would, without the dialog;
+// the first of several names is taken. A name longer than the document's
+// path can hold is refused before anything is asked.
+void cMainWnd::OpenDropped(HDROP drop) {
+    char path[sizeof filePath];
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    bool fits = length > 0 && length < sizeof path && DragQueryFileA(drop, 0, path, sizeof path) == length;
+    DragFinish(drop);
+    if (!fits) {
+        if (length > 0) ErrorBox("Can't open file!");
+        return;
+    }
+    if (QuerySave()) OpenNamed(path);
+}
+
+// The name comes from the Open dialog (path null) or is given.
+void cMainWnd::OpenNamed(const char* path) {
+    // The new name goes into the document's own; keep the old one for a file
+    // that then cannot be loaded.
     char oldPath[sizeof filePath], oldTitle[sizeof fileTitle];
     std::memcpy(oldPath, filePath, sizeof filePath);
     std::memcpy(oldTitle, fileTitle, sizeof fileTitle);
-    OPENFILENAMEA ofn = DialogRecord(*this, "OpenFile", OFN_EXPLORER | OFN_FILEMUSTEXIST, "cpp");
-    if (!GetOpenFileNameA(&ofn)) {
-        DialogFailed(*this);
-        return;
+    if (path) {
+        const char* slash = std::strrchr(path, '/');
+        lstrcpynA(filePath, path, sizeof filePath);
+        lstrcpynA(fileTitle, slash ? slash + 1 : path, sizeof fileTitle);
+    } else {
+        OPENFILENAMEA ofn = DialogRecord(*this, "OpenFile", OFN_EXPLORER | OFN_FILEMUSTEXIST, "cpp");
+        if (!GetOpenFileNameA(&ofn)) {
+            DialogFailed(*this);
+            return;
+        }
     }
     if (LoadFile() == LoadResult::Refused) {
         std::memcpy(filePath, oldPath, sizeof filePath);

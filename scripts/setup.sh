@@ -13,6 +13,10 @@ packages=(
     fonts-wqy-microhei x11-xkb-utils xkb-data
     # bench/tools/firstmap.c
     libx11-dev
+    # the drag-and-drop end-to-end test's drag source
+    python3-xlib
+    # the screen-reader end-to-end test: its own session and accessibility buses
+    dbus at-spi2-core python3-pyatspi
 )
 
 installed() {

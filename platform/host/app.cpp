@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/accessible.h"
 #include "host/host.h"
 
 namespace host {
@@ -93,6 +94,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     qInstallMessageHandler(s.previousHandler);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quillet"));
+    a11y::Install();
 
     QObject::connect(s.app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
         if (S().endSession && !S().endSession()) manager.cancel();

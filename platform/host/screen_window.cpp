@@ -1,20 +1,26 @@
 // One host window per top-level window. It shows the window's surface and turns
 // Qt's events into host events for the window manager; it never calls into the
 // window manager itself.
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QFontMetrics>
 #include <QInputMethod>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -23,9 +29,11 @@
 
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
+#include "host/accessible.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
+#include "user/dragdrop.h"
 
 namespace host {
 
@@ -56,6 +64,10 @@ public:
     }
 
     HWND Hwnd() const { return hwnd_; }
+    // Screen readers start here (accessible.cpp); a plain QWindow has none.
+    QAccessibleInterface* accessibleRoot() const override {
+        return QAccessible::queryAccessibleInterface(const_cast<ScreenWindow*>(this));
+    }
     bool FixedSize() const { return fixedSize_; }
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
@@ -104,6 +116,10 @@ protected:
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
         case QEvent::InputMethodQuery: AnswerInputMethod(static_cast<QInputMethodQueryEvent*>(e)); return true;
         case QEvent::InputMethod: TakeInputMethod(static_cast<QInputMethodEvent*>(e)); return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: OnDragMove(static_cast<QDragMoveEvent*>(e)); return true;
+        case QEvent::DragLeave: return true;
+        case QEvent::Drop: OnDrop(static_cast<QDropEvent*>(e)); return true;
         default: break;
         }
         return QWindow::event(e);
@@ -248,6 +264,50 @@ private:
         p.fillRect(QRect(r.left() + 2, r.bottom() - 1, r.width() - 4, 1), palette.color(QPalette::Text));
     }
 
+    // Drops from other programs: files of this machine (folders are no
+    // documents), or plain text. Links are never taken as text.
+    // Qt asks while the drag moves; the window manager says whether the
+    // window under the pointer would take it.
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> files;
+        if (!data->hasUrls()) return files;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return files;
+    }
+    POINT DropPoint(const QDropEvent* e) const {
+        QPointF g = mapToGlobal(e->position());
+        return POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
+    }
+    void OnDragMove(QDragMoveEvent* e) {
+        const QMimeData* data = e->mimeData();
+        POINT p = DropPoint(e);
+        bool wanted = data->hasUrls() ? !LocalFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+                                      : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+    void OnDrop(QDropEvent* e) {
+        Event ev = Base(Event::Type::Drop);
+        ev.pos = DropPoint(e);
+        const QMimeData* data = e->mimeData();
+        ev.files = LocalFiles(data);
+        if (!data->hasUrls()) ev.text = kernel::Utf32ToAnsi(data->text().toStdU32String());
+        bool wanted = data->hasUrls() ? !ev.files.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
+                                      : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        PendingEvents().push_back(std::move(ev));
+    }
+
     void Paint(const QRegion& region) {
         if (!isExposed() || surface_->image.isNull()) return;
         if (store_.size() != size()) store_.resize(size());
@@ -380,4 +440,19 @@ double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePi
 
 QWindow* QtWindowOf(ScreenWindow* window) { return window; }
 
+namespace a11y {
+
+QWindow* QtWindowOfHwnd(HWND hwnd) {
+    if (!hwnd || !IsRunning()) return nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* screen = dynamic_cast<ScreenWindow*>(window); screen && screen->Hwnd() == hwnd) return screen;
+    return nullptr;
+}
+
+HWND HwndOfQtWindow(QWindow* window) {
+    auto* screen = dynamic_cast<ScreenWindow*>(window);
+    return screen ? screen->Hwnd() : nullptr;
+}
+
+}  // namespace a11y
 }  // namespace host

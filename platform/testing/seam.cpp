@@ -117,6 +117,12 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
     Scripted().fileDialogAnswers.push_back(std::move(answer));
 }
 
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -128,6 +134,8 @@ void StartHost() {
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
 }
 
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
     MSG msg;
@@ -137,8 +145,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -172,6 +182,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "kernel/clock.h"
+#include "user/dragdrop.h"
 #include "user/wm.h"
 
 namespace wm {
@@ -206,6 +207,8 @@ void Broadcast(UINT message) {
 
 }  // namespace
 
+Window* WindowAt(Window* top, POINT screen) { return DeepestAt(top, screen); }
+
 void HandleHostEvents() {
     auto& events = host::PendingEvents();
     bool palette = false, fonts = false;
@@ -251,6 +254,7 @@ void HandleHostEvents() {
         case host::Event::Type::PaletteChange: palette = true; break;
         case host::Event::Type::FontChange: fonts = true; break;
         case host::Event::Type::Expose: break;
+        case host::Event::Type::Drop: TakeDrop(ev.hwnd, ev.pos, ev.files, ev.text); break;
         }
     }
     if (palette) Broadcast(WM_SYSCOLORCHANGE);

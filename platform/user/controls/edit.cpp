@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "kernel/codepage.h"
+#include "user/controls/edit_access.h"
 #include "user/controls/edit_view.h"
 #include "user/wm.h"
 
@@ -642,6 +643,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     View* v = Find(hwnd);
     if (!v) return DefWindowProcA(hwnd, msg, wParam, lParam);
     return Dispatch(*v, msg, wParam, lParam);
+}
+
+const View* ViewOf(HWND hwnd) { return Find(hwnd); }
+
+// As the middle button pastes: the caret goes to the point first.
+void InsertAt(HWND hwnd, POINT client, const std::string& text) {
+    View* v = Find(hwnd);
+    if (!v || text.empty() || v->readOnly) return;
+    SetFocus(hwnd);
+    std::size_t at = OffsetAtPoint(*v, client);
+    Select(*v, at, at);
+    Paste(*v, text);
 }
 
 }  // namespace edit

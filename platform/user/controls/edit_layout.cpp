@@ -190,7 +190,7 @@ std::size_t OffsetAtX(const View& v, int row, int x) {
         if (end < r.end && static_cast<unsigned char>(t[end]) >= 0x80)
             for (std::size_t cluster = std::min(kernel::NextCluster(t, i), r.end); end < cluster; end += n)
                 next = Advance(v, next, end, &n);
-        if (x < (at + next) / 2) return i;
+        if (2 * x < at + next) return i;  // left of the character's middle
         at = next;
         i = end;
     }

@@ -23,6 +23,10 @@ int PumpUntilIdle(int maxMessages = 100000);
 // Pumps until the condition holds; false when it never did within maxTurns.
 bool PumpUntil(const std::function<bool()>& condition, int maxTurns = 1000);
 std::optional<int> TakeQuit();
+// The program's loop offers every message to its modeless dialog first
+// (IsDialogMessageA); with a slot given, every pump does so with the handle
+// the slot holds at that moment. Null turns it off, and so does Reset.
+void PumpThroughDialog(const HWND* dialog);
 // Drops what a test left behind: queued messages, a pending quit, windows.
 void Reset();
 
