@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QWindow>
@@ -19,14 +21,56 @@ namespace host {
 
 namespace {
 
-// A name on disk that is not UTF-8 comes to Qt with U+FFFD in it, and that
-// name would open or replace another file: the chooser refuses it and stays.
-class Dialog : public QFileDialog {
+// Icons and type names from the name and the kind of entry alone. Guessing a
+// type from the contents would read every file shown, and some never answer
+// a read (/proc/kmsg): the chooser, and Qt's type guesser with it, would hang.
+class NameOnlyIcons : public QFileIconProvider {
 public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QStringLiteral("Drive");
+        if (info.isDir()) return QStringLiteral("Folder");
+        QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+    }
+};
+
+// One for every chooser, for the program's life.
+NameOnlyIcons* Icons() {
+    static auto* icons = new NameOnlyIcons;
+    return icons;
+}
+
+// Open takes an existing file as it is typed (README); only a name without
+// an extension that exists nowhere gets the default one. Qt's own default
+// suffix would be added to every such name.
+class ChooserDialog : public QFileDialog {
+public:
+    QString openSuffix;
+
+protected:
     void accept() override {
+        if (RefusedName()) return;
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString typed = edit ? edit->text() : QString();
+        if (!openSuffix.isEmpty() && !typed.isEmpty() && !typed.contains(u'"') && !typed.startsWith(u'~')) {
+            QFileInfo info(QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed));
+            if (!info.exists() && !info.fileName().contains(u'.')) edit->setText(typed + u'.' + openSuffix);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // A name on disk that is not UTF-8 comes to Qt with U+FFFD in it, and that
+    // name would open or replace another file: the chooser refuses it, says
+    // why (without a loop of its own, like the chooser) and stays open.
+    bool RefusedName() {
         for (const QString& path : selectedFiles()) {
             if (!path.contains(QChar(0xFFFD))) continue;
-            // Shown without a loop of its own, like the chooser.
             auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                         QStringLiteral("The name of \"%1\" is not valid UTF-8, so it cannot be opened "
                                                        "or saved. Rename it and try again.")
@@ -34,9 +78,9 @@ public:
                                         QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
-            return;
+            return true;
         }
-        QFileDialog::accept();
+        return false;
     }
 };
 
@@ -44,7 +88,7 @@ public:
 
 class FileChooser {
 public:
-    Dialog dialog;
+    ChooserDialog dialog;
     bool finished = false;
 };
 
@@ -57,6 +101,7 @@ QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray:
 void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
     d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setIconProvider(Icons());  // before the first folder is read
     d.setWindowTitle(FromAnsi(r.title));
     bool save = r.mode == FileChooserRequest::Mode::Save;
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -70,7 +115,7 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     }
     d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromPath(r.folder));
     if (!r.name.empty()) d.selectFile(FromPath(r.name));
-    d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
+    if (save) d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
 }
 
 // Modal to its owner only where the owner's window is known: the other
@@ -92,6 +137,7 @@ FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* ow
     if (!IsRunning()) return nullptr;
     auto chooser = std::make_unique<FileChooser>();
     ApplyRequest(chooser->dialog, request);
+    if (request.mode == FileChooserRequest::Mode::Open) chooser->dialog.openSuffix = FromAnsi(request.defaultSuffix);
     StandOver(chooser->dialog, owner);
     FileChooser* c = chooser.get();
     QObject::connect(&c->dialog, &QDialog::finished, &c->dialog, [c](int) { c->finished = true; });
