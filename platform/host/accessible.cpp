@@ -179,6 +179,18 @@ public:
     }
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int start, int end) const override { return Whole().mid(start, end < 0 ? -1 : end - start); }
+    // Qt's own search for the word or sentence at the very end of the text
+    // never returns (a screen reader asks that with the caret at the end):
+    // there is no such item there, as there is no character.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        int length = static_cast<int>(text(0, characterCount()).size());
+        bool words = type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary;
+        if (words && length > 0 && (offset == -1 || offset == length)) {
+            *start = *end = length;
+            return QString();
+        }
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
     int characterCount() const override {
         TextState t;
         return ReadText(key_, &t) ? static_cast<int>(CharOffset(t.text, t.text.size())) : 0;

@@ -294,6 +294,40 @@ TEST_F(AccessibleTest, TheEditControlIsEditableTextCountedInCharacters) {
     EXPECT_TRUE(iface->state().readOnly);
 }
 
+// A screen reader asks for the word, sentence or line at the caret; with the
+// caret at the very end of the text that must answer too, not spin.
+TEST_F(AccessibleTest, TextAtTheCaretIsFoundEvenAtTheEnd) {
+    MakeTop("Words");
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200, top, nullptr,
+                                nullptr, nullptr);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("One two.\nThree"));
+    QAccessibleInterface* iface = ChildWithRole(TopNamed("Words"), QAccessible::EditableText);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* t = iface->textInterface();
+    ASSERT_NE(t, nullptr);
+    struct Row {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        QString text;
+        int start, end;
+    };
+    const Row rows[] = {
+        {5, QAccessible::WordBoundary, "two", 4, 7},
+        {14, QAccessible::WordBoundary, "", 14, 14},
+        {-1, QAccessible::WordBoundary, "", 14, 14},
+        {14, QAccessible::SentenceBoundary, "", 14, 14},
+        {14, QAccessible::LineBoundary, "Three", 9, 14},
+        {14, QAccessible::CharBoundary, "", -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "offset " << row.offset << ", boundary " << row.type);
+        int start = -2, end = -2;
+        EXPECT_EQ(t->textAtOffset(row.offset, row.type, &start, &end), row.text);
+        EXPECT_EQ(start, row.start);
+        EXPECT_EQ(end, row.end);
+    }
+}
+
 // Byte and character offsets: valid UTF-8 sequences are one character, any
 // other byte one of its own, a character past the basic plane two.
 TEST(CharacterOffsets, AgreeWithUtf8AndStrayBytes) {
