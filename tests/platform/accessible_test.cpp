@@ -294,35 +294,41 @@ TEST_F(AccessibleTest, TheEditControlIsEditableTextCountedInCharacters) {
     EXPECT_TRUE(iface->state().readOnly);
 }
 
-// A screen reader asks for the word, sentence or line at the caret; with the
-// caret at the very end of the text that must answer too, not spin.
-TEST_F(AccessibleTest, TextAtTheCaretIsFoundEvenAtTheEnd) {
+// A screen reader asks for the word, sentence or line at the caret; that
+// must answer also at either end of the text and where it starts blank.
+TEST_F(AccessibleTest, TextAtTheCaretIsFoundUpToBothEnds) {
     MakeTop("Words");
     HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200, top, nullptr,
                                 nullptr, nullptr);
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("One two.\nThree"));
     QAccessibleInterface* iface = ChildWithRole(TopNamed("Words"), QAccessible::EditableText);
     ASSERT_NE(iface, nullptr);
     QAccessibleTextInterface* t = iface->textInterface();
     ASSERT_NE(t, nullptr);
     struct Row {
+        const char* text;
         int offset;
         QAccessible::TextBoundaryType type;
-        QString text;
+        QString found;
         int start, end;
     };
     const Row rows[] = {
-        {5, QAccessible::WordBoundary, "two", 4, 7},
-        {14, QAccessible::WordBoundary, "", 14, 14},
-        {-1, QAccessible::WordBoundary, "", 14, 14},
-        {14, QAccessible::SentenceBoundary, "", 14, 14},
-        {14, QAccessible::LineBoundary, "Three", 9, 14},
-        {14, QAccessible::CharBoundary, "", -1, -1},
+        {"One two.\nThree", 5, QAccessible::WordBoundary, "two", 4, 7},
+        {"One two.\nThree", 3, QAccessible::WordBoundary, " ", 3, 4},
+        {"One two.\nThree", 14, QAccessible::WordBoundary, "", 14, 14},
+        {"One two.\nThree", -1, QAccessible::WordBoundary, "", 14, 14},
+        {"One two.\nThree", 2, QAccessible::SentenceBoundary, "One two.\n", 0, 9},
+        {"One two.\nThree", 14, QAccessible::SentenceBoundary, "", 14, 14},
+        {"One two.\nThree", 14, QAccessible::LineBoundary, "Three", 9, 14},
+        {"One two.\nThree", 14, QAccessible::CharBoundary, "", -1, -1},
+        {" \n\nword", 0, QAccessible::WordBoundary, " \n\n", 0, 3},
+        {"  indented", 1, QAccessible::WordBoundary, "  ", 0, 2},
+        {"  indented", 0, QAccessible::SentenceBoundary, "  indented", 0, 10},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "offset " << row.offset << ", boundary " << row.type);
+        SCOPED_TRACE(testing::Message() << "'" << row.text << "' at " << row.offset << ", boundary " << row.type);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.text));
         int start = -2, end = -2;
-        EXPECT_EQ(t->textAtOffset(row.offset, row.type, &start, &end), row.text);
+        EXPECT_EQ(t->textAtOffset(row.offset, row.type, &start, &end), row.found);
         EXPECT_EQ(start, row.start);
         EXPECT_EQ(end, row.end);
     }
