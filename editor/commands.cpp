@@ -11,12 +11,15 @@ enum : WORD {
     kOpen = 11843,
     kSave = 11844,
     kSaveAs = 11845,
+    kPageSetup = 11847,
+    kPrint = 11848,
     kExit = 11849,
     kUndo = 11850,
     kFind = 11851,
     kCut = 11852,
     kCopy = 11853,
     kPaste = 11854,
+    kAbout = 11856,
     kFindNext = 11857,
     kToolBar = 11858,
     kStatusBar = 11859,
@@ -33,6 +36,8 @@ const Route kRoutes[] = {
     {kOpen, &cMainWnd::DoOpen},
     {kSave, &cMainWnd::DoSave},
     {kSaveAs, &cMainWnd::DoSaveAs},
+    {kPageSetup, &cMainWnd::DoPageSetup},
+    {kPrint, &cMainWnd::DoPrint},
     {kUndo, &cMainWnd::DoUndo},
     {kCut, &cMainWnd::DoCut},
     {kCopy, &cMainWnd::DoCopy},
@@ -42,6 +47,7 @@ const Route kRoutes[] = {
     {kToolBar, &cMainWnd::ToggleToolBar},
     {kStatusBar, &cMainWnd::ToggleStatusBar},
     {kWrapText, &cMainWnd::RecreateEditBox},
+    {kAbout, &cMainWnd::ShowAbout},
 };
 
 UINT Checked(int flag) { return MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED); }

@@ -89,20 +89,32 @@ void cMainWnd::DoSaveAs() {
         DialogFailed(*this);
         return;
     }
-    SaveFile();
+    // A refused name stays the document's, for Save to try again; the
+    // caption says so.
+    if (!SaveFile()) UpdateTitle();
 }
 
 // A file that loads only in part (a NUL byte, a short read) leaves the
 // document untitled, so a later Save cannot cut the original file short.
+// One that exists but cannot be read says so; a missing one says nothing.
 cMainWnd::LoadResult cMainWnd::LoadFile() {
     HANDLE file = CreateFileA(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return missing ? LoadResult::Missing : LoadResult::Refused;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return LoadResult::Missing;
+        ErrorBox("Can't open file!");
+        return LoadResult::Refused;
     }
-    DWORD size = GetFileSize(file, nullptr);
-    if (size > kMaxFileSize) {
+    // The whole size: the high part counts too, or a huge file would pass
+    // as its remainder.
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        CloseHandle(file);
+        ErrorBox("Can't open file!");
+        return LoadResult::Refused;
+    }
+    if (high != 0 || size > kMaxFileSize) {
         CloseHandle(file);
         ErrorBox("File too long!");
         return LoadResult::Refused;

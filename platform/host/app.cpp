@@ -95,6 +95,8 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
+    // Wayland compositors match windows to the .desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
 
     QObject::connect(s.app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
         if (S().endSession && !S().endSession()) manager.cancel();

@@ -56,6 +56,7 @@ public:
         }
         setFlags(flags);
         fixedSize_ = !look.popup && !look.thickFrame;
+        minimizable_ = look.popup || look.minimizeBox;
     }
 
     HWND Hwnd() const { return hwnd_; }
@@ -64,6 +65,8 @@ public:
         return QAccessible::queryAccessibleInterface(const_cast<ScreenWindow*>(this));
     }
     bool FixedSize() const { return fixedSize_; }
+    // Minimised by the program itself, which a window without the box may be.
+    void AllowMinimize() { minimizedByProgram_ = true; }
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
         grabbed_ = grab;
@@ -91,7 +94,10 @@ protected:
         case QEvent::FocusIn: Post(Event::Type::Activate); break;
         case QEvent::FocusOut: Post(Event::Type::Deactivate); break;
         case QEvent::Leave: Post(Event::Type::MouseLeave); break;
-        case QEvent::WindowStateChange: PostState(); break;
+        case QEvent::WindowStateChange:
+            if (RefuseMinimize()) return true;
+            PostState();
+            break;
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
@@ -142,6 +148,18 @@ private:
         return ev;
     }
     void Post(Event::Type type) { PendingEvents().push_back(Base(type)); }
+
+    // Some desktops offer to minimise a dialog whatever its hints say, and
+    // take its owner down with it; a window without the box comes straight
+    // back, and the owner with it.
+    bool RefuseMinimize() {
+        bool minimized = windowStates() & Qt::WindowMinimized;
+        if (!minimized) minimizedByProgram_ = false;
+        if (!minimized || minimizable_ || minimizedByProgram_) return false;
+        showNormal();
+        requestActivate();
+        return true;
+    }
 
     void PostState() {
         Event ev = Base(Event::Type::State);
@@ -247,6 +265,8 @@ private:
     QBackingStore store_;
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
+    bool minimizable_ = true;
+    bool minimizedByProgram_ = false;
 };
 
 ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner, std::shared_ptr<gdi::Surface> surface) {
@@ -276,9 +296,12 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
     if (!window) return;
     QSize size(std::max(1, innerWidth), std::max(1, innerHeight));
     if (window->size() != size) window->resize(size);
-    if (window->FixedSize()) {
-        window->setMinimumSize(size);
+    if (window->FixedSize() && (window->minimumSize() != size || window->maximumSize() != size)) {
+        // Through limits that never let it grow or shrink: a desktop that saw
+        // room between them on the way offers to maximise it from then on.
+        window->setMinimumSize(window->minimumSize().expandedTo(size));
         window->setMaximumSize(size);
+        window->setMinimumSize(size);
     }
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
 }
@@ -298,7 +321,10 @@ void Show(ScreenWindow* window, ShowMode mode) {
         window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
         window->showNormal();
         break;
-    case ShowMode::Minimized: window->showMinimized(); break;
+    case ShowMode::Minimized:
+        window->AllowMinimize();
+        window->showMinimized();
+        break;
     case ShowMode::Maximized: window->showMaximized(); break;
     }
 }
@@ -347,6 +373,18 @@ void SetWindowIcon(ScreenWindow* window, HICON handle) {
 double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePixelRatio() : 1.0; }
 
 QWindow* QtWindowOf(ScreenWindow* window) { return window; }
+
+bool ActivateModalOver(ScreenWindow* window) {
+    if (!window) return false;
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == window || !other->isVisible() || other->modality() == Qt::NonModal) continue;
+        if (other->transientParent() != window) continue;
+        other->raise();
+        other->requestActivate();
+        return true;
+    }
+    return false;
+}
 
 namespace a11y {
 
