@@ -1,6 +1,7 @@
 // The desktop's clipboard and the X11 primary selection through QClipboard.
-// Text crosses as Unicode and is ANSI on our side. What another program owns
-// on X11 is asked for through selection.cpp, which never waits long on it.
+// Text crosses as Unicode and is ANSI on our side: what comes in is UTF-8.
+// What another program owns on X11 is asked for through selection.cpp,
+// which never waits long on it.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -16,6 +17,32 @@ QClipboard* Board() { return IsRunning() ? QGuiApplication::clipboard() : nullpt
 
 QString ToQt(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
 std::string FromQt(const QString& text) { return kernel::Utf32ToAnsi(text.toStdU32String()); }
+
+// What we last put on a board, as bytes and as the desktop got it: while the
+// board still shows that text, reading it gives back those very bytes, so a
+// copy of a legacy text is never rewritten as UTF-8 on its way back.
+struct Given {
+    std::string bytes;
+    QString text;
+};
+
+Given& GivenFor(QClipboard::Mode mode) {
+    static Given clipboard, selection;
+    return mode == QClipboard::Selection ? selection : clipboard;
+}
+
+void Put(QClipboard::Mode mode, const std::string& ansi) {
+    Given& given = GivenFor(mode);
+    given.bytes = ansi;
+    given.text = ToQt(ansi);
+    Board()->setText(given.text, mode);
+}
+
+std::string Take(QClipboard::Mode mode) {
+    QString text = Board()->text(mode);
+    const Given& given = GivenFor(mode);
+    return text == given.text && !given.bytes.empty() ? given.bytes : FromQt(text);
+}
 
 constexpr int kOwnerPatienceMs = 1000;  // how long a paste waits for another program's text
 
@@ -45,11 +72,11 @@ std::string ClipboardText() {
     QClipboard* board = Board();
     if (!board) return std::string();
     if (Foreign(board, QClipboard::Clipboard)) return ForeignText(selection::Which::Clipboard);
-    return FromQt(board->text(QClipboard::Clipboard));
+    return Take(QClipboard::Clipboard);
 }
 
 void SetClipboardText(const std::string& ansi) {
-    if (QClipboard* board = Board()) board->setText(ToQt(ansi), QClipboard::Clipboard);
+    if (Board()) Put(QClipboard::Clipboard, ansi);
 }
 
 void ClearClipboard() {
@@ -62,13 +89,13 @@ bool HasPrimarySelection() {
 }
 
 void SetPrimarySelection(const std::string& ansi) {
-    if (HasPrimarySelection()) Board()->setText(ToQt(ansi), QClipboard::Selection);
+    if (HasPrimarySelection()) Put(QClipboard::Selection, ansi);
 }
 
 std::string PrimarySelection() {
     if (!HasPrimarySelection()) return std::string();
     if (Foreign(Board(), QClipboard::Selection)) return ForeignText(selection::Which::Primary);
-    return FromQt(Board()->text(QClipboard::Selection));
+    return Take(QClipboard::Selection);
 }
 
 }  // namespace host
