@@ -6,4 +6,5 @@
 #include <platform/user.h>
 #include <platform/gdi.h>
 #include <platform/comdlg.h>
+#include <platform/registry.h>
 #include <platform/winmain.h>
