@@ -126,18 +126,28 @@ void SetVisible(Window* w, bool visible) {
     }
 }
 
+// Our rectangle follows at once, so WM_SIZE tells the new size before the
+// desktop does; the host window is left at the normal rectangle, so the
+// desktop's own restore brings the window back there.
 void SetShowState(Window* w, ShowState state) {
     if (w->showState == state) return;
     if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    if (state == ShowState::Minimized) w->restoreToMaximized = w->showState == ShowState::Maximized;
+    else w->restoreToMaximized = false;
     w->showState = state;
     RECT next = w->rect;
-    if (state == ShowState::Maximized) next = host::PrimaryScreen().work;
+    if (state == ShowState::Maximized) next = host::NearestScreenRect(w->normalRect, true);
     else if (state == ShowState::Normal) next = w->normalRect;
     HWND hwnd = w->handle;
     bool sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
-    if (next.left != w->rect.left || next.top != w->rect.top || sized) ApplyRect(w, next, SWP_NOZORDER, false);
+    if (next.left != w->rect.left || next.top != w->rect.top || sized) ApplyRect(w, next, SWP_NOZORDER, true);
     // A change of state always tells the window, even when its size stays.
     if ((w = Find(hwnd)) && !sized) SendSizeAndMove(w, true, false);
+}
+
+// The state a restore leads to: maximised again after a minimise from there.
+ShowState RestoredState(Window* w) {
+    return w->showState == ShowState::Minimized && w->restoreToMaximized ? ShowState::Maximized : ShowState::Normal;
 }
 
 }  // namespace
@@ -203,7 +213,14 @@ void ApplyHostState(Window* w, int state) {
                      : state == host::Event::Maximized ? ShowState::Maximized
                                                        : ShowState::Normal;
     if (next == w->showState) return;
+    // The desktop brings a minimised window back as it was before; one that
+    // was placed minimised-to-maximised is maximised here.
+    if (next == ShowState::Normal && RestoredState(w) == ShowState::Maximized) {
+        ShowWindow(w->handle, SW_SHOWMAXIMIZED);
+        return;
+    }
     if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    if (next == ShowState::Minimized) w->restoreToMaximized = w->showState == ShowState::Maximized;
     w->showState = next;
     SendSizeAndMove(w, true, false);  // the host's own geometry report follows
 }
@@ -276,8 +293,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         activate = cmd == SW_SHOWMINIMIZED;
         break;
     case SW_SHOWMAXIMIZED: state = ShowState::Maximized; break;
+    case SW_RESTORE: state = RestoredState(w); break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE:
     case SW_SHOWDEFAULT: state = ShowState::Normal; break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA: activate = false; break;
@@ -285,6 +302,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     if (!wasVisible) SetVisible(w, true);
     if (!(w = Find(hwnd))) return wasVisible;
+    ShowState before = w->showState;
     SetShowState(w, state);
     if (!(w = Find(hwnd))) return wasVisible;
     switch (w->showState) {
@@ -293,6 +311,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: mode = activate ? host::ShowMode::Normal : host::ShowMode::NormalNoActivate; break;
     }
     host::Show(w->screen, mode);
+    // Once the desktop has let go of the maximised state, the normal rectangle.
+    if (before != ShowState::Normal && w->showState == ShowState::Normal) SyncHostGeometry(w);
     if (activate && w->showState != ShowState::Minimized) SetActiveTopLevel(w, false);
     return wasVisible;
 }
@@ -370,11 +390,14 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     Window* w = Find(hwnd);
-    if (!w || !wp) {
+    if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    wp->length = sizeof(WINDOWPLACEMENT);
+    if (!wp || wp->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     wp->flags = 0;
     wp->ptMinPosition = POINT{-1, -1};
     wp->ptMaxPosition = POINT{-1, -1};
@@ -384,7 +407,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
         return TRUE;
     }
     switch (w->showState) {
-    case ShowState::Minimized: wp->showCmd = SW_SHOWMINIMIZED; break;
+    case ShowState::Minimized:
+        wp->showCmd = SW_SHOWMINIMIZED;
+        if (w->restoreToMaximized) wp->flags = WPF_RESTORETOMAXIMIZED;
+        break;
     case ShowState::Maximized: wp->showCmd = SW_SHOWMAXIMIZED; break;
     default: wp->showCmd = SW_SHOWNORMAL; break;
     }
@@ -392,17 +418,22 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     return TRUE;
 }
 
+// The normal rectangle first, then the state; a rectangle off every screen
+// comes back onto the nearest one, with its size where that fits.
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     Window* w = Find(hwnd);
-    if (!w || !wp) {
+    if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!wp || wp->length != sizeof(WINDOWPLACEMENT) || wp->showCmd > SW_FORCEMINIMIZE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RECT r = wp->rcNormalPosition;
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     if (w->IsTopLevel()) {
-        // A rectangle off every screen comes back onto the nearest one.
         RECT screen = host::NearestScreenRect(r, true);
         RECT inside;
         if (!IntersectRect(&inside, &r, &screen)) {
@@ -417,8 +448,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     } else {
         w->normalRect = r;
     }
-    if (!Find(hwnd)) return FALSE;
-    if (wp->showCmd != SW_HIDE) ShowWindow(hwnd, static_cast<int>(wp->showCmd));
+    if (!(w = Find(hwnd))) return FALSE;
+    int cmd = static_cast<int>(wp->showCmd);
+    bool minimize = cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
+    ShowWindow(hwnd, cmd == SW_FORCEMINIMIZE ? SW_MINIMIZE : cmd);
+    // Asked for, not left from the state before.
+    if ((w = Find(hwnd)) && minimize) w->restoreToMaximized = (wp->flags & WPF_RESTORETOMAXIMIZED) != 0;
     return TRUE;
 }
 

@@ -86,6 +86,7 @@ struct Window {
     RECT margins{0, 0, 0, 0};           // the desktop's frame around the host window
     ShowState showState = ShowState::Normal;
     RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
+    bool restoreToMaximized = false;    // minimised: restoring maximises
     HWND lastFocus = nullptr;           // restored on activation
 
     ScrollBar vScroll;                  // WS_VSCROLL, SB_VERT
