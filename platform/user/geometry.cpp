@@ -192,11 +192,22 @@ void RecalcClient(Window* w) {
 void SyncHostGeometry(Window* w) {
     if (!w->IsTopLevel() || !w->screen) return;
     RECT inner = InnerRect(w);
+    w->placedInner = inner;
+    w->placedMargins = w->margins;
     host::Place(w->screen, POINT{w->rect.left, w->rect.top}, Width(inner), Height(inner));
 }
 
 void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
     RememberMargins(margins);
+    // The desktop gave the window the size asked for but a frame other than the
+    // one guessed (its first frame, or a restore to what was asked before it
+    // had one): the rectangle asked for is a frame rectangle, so place again.
+    bool misframed = w->showState == ShowState::Normal && !EqualRect(&margins, &w->placedMargins) &&
+                     Width(inner) == Width(w->placedInner) && Height(inner) == Height(w->placedInner);
+    const RECT& pm = w->placedMargins;
+    RECT asked{w->placedInner.left - pm.left, w->placedInner.top - pm.top, w->placedInner.right + pm.right,
+               w->placedInner.bottom + pm.bottom};
+    HWND hwnd = w->handle;
     w->margins = margins;
     RECT next{inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
               inner.bottom + margins.bottom};
@@ -206,12 +217,21 @@ void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
         return;
     }
     ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
+    if (misframed && (w = Find(hwnd)) && w->showState == ShowState::Normal)
+        ApplyRect(w, asked, SWP_NOZORDER | SWP_NOACTIVATE, false);
 }
 
 void ApplyHostState(Window* w, int state) {
     ShowState next = state == host::Event::Minimized   ? ShowState::Minimized
                      : state == host::Event::Maximized ? ShowState::Maximized
                                                        : ShowState::Normal;
+    // Until the desktop confirms a state we asked for, what it reports is the
+    // echo of an older request; one that never confirms is believed again later.
+    if (w->hostStateAsked) {
+        if (next == w->showState) w->hostStateAsked = false;
+        if (next == w->showState || GetTickCount() - w->hostStateAskedAt < 2000) return;
+        w->hostStateAsked = false;
+    }
     if (next == w->showState) return;
     // The desktop brings a minimised window back as it was before; one that
     // was placed minimised-to-maximised is maximised here.
@@ -311,6 +331,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: mode = activate ? host::ShowMode::Normal : host::ShowMode::NormalNoActivate; break;
     }
     host::Show(w->screen, mode);
+    if (before != w->showState) {
+        w->hostStateAsked = true;
+        w->hostStateAskedAt = GetTickCount();
+    }
     // Once the desktop has let go of the maximised state, the normal rectangle.
     if (before != ShowState::Normal && w->showState == ShowState::Normal) SyncHostGeometry(w);
     if (activate && w->showState != ShowState::Minimized) SetActiveTopLevel(w, false);

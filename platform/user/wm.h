@@ -87,6 +87,10 @@ struct Window {
     ShowState showState = ShowState::Normal;
     RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
     bool restoreToMaximized = false;    // minimised: restoring maximises
+    RECT placedInner{0, 0, 0, 0};       // the host window's rectangle as last asked for
+    RECT placedMargins{0, 0, 0, 0};     // and the frame it was thought to have then
+    bool hostStateAsked = false;        // the desktop has yet to confirm showState
+    DWORD hostStateAskedAt = 0;         // tick of that request
     HWND lastFocus = nullptr;           // restored on activation
 
     ScrollBar vScroll;                  // WS_VSCROLL, SB_VERT

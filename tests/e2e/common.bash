@@ -3,6 +3,10 @@
 # shellcheck shell=bash
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 lib_install_cleanup
+# Settings of the test's own; fresh_settings empties them again.
+lib_private_settings
+settings_file=$XDG_CONFIG_HOME/quillet/user.reg
+fresh_settings() { rm -rf -- "${XDG_CONFIG_HOME:?}/quillet"; }
 quillet=$1
 : "${DISPLAY:?needs a display}"
 shots=$(dirname "$quillet")/e2e
