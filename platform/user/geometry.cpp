@@ -199,11 +199,14 @@ void SyncHostGeometry(Window* w) {
 
 void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
     RememberMargins(margins);
-    // The desktop gave the window the size asked for but a frame other than the
-    // one guessed (its first frame, or a restore to what was asked before it
-    // had one): the rectangle asked for is a frame rectangle, so place again.
-    bool misframed = w->showState == ShowState::Normal && !EqualRect(&margins, &w->placedMargins) &&
-                     Width(inner) == Width(w->placedInner) && Height(inner) == Height(w->placedInner);
+    // A placement's rectangle is the frame's. When the desktop has given the
+    // window the size asked for but a frame other than the one guessed (its
+    // first frame, or a restore to what was asked before it had one), place
+    // it again; once it shows normally, the desktop's rectangle holds.
+    bool misframed = w->placementToFrame && w->showState == ShowState::Normal &&
+                     !EqualRect(&margins, &w->placedMargins) && Width(inner) == Width(w->placedInner) &&
+                     Height(inner) == Height(w->placedInner);
+    if (w->showState == ShowState::Normal) w->placementToFrame = false;
     const RECT& pm = w->placedMargins;
     RECT asked{w->placedInner.left - pm.left, w->placedInner.top - pm.top, w->placedInner.right + pm.right,
                w->placedInner.bottom + pm.bottom};
@@ -473,6 +476,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
         w->normalRect = r;
     }
     if (!(w = Find(hwnd))) return FALSE;
+    w->placementToFrame = w->IsTopLevel();
     int cmd = static_cast<int>(wp->showCmd);
     bool minimize = cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
     ShowWindow(hwnd, cmd == SW_FORCEMINIMIZE ? SW_MINIMIZE : cmd);

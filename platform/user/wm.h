@@ -89,6 +89,7 @@ struct Window {
     bool restoreToMaximized = false;    // minimised: restoring maximises
     RECT placedInner{0, 0, 0, 0};       // the host window's rectangle as last asked for
     RECT placedMargins{0, 0, 0, 0};     // and the frame it was thought to have then
+    bool placementToFrame = false;      // SetWindowPlacement's rectangle awaits the desktop's frame
     bool hostStateAsked = false;        // the desktop has yet to confirm showState
     DWORD hostStateAskedAt = 0;         // tick of that request
     HWND lastFocus = nullptr;           // restored on activation
