@@ -40,9 +40,6 @@ typedef HKEY* PHKEY;
 #ifndef ERROR_BAD_PATHNAME
 #define ERROR_BAD_PATHNAME 161L
 #endif
-#ifndef ERROR_CANTREAD
-#define ERROR_CANTREAD 1012L
-#endif
 #ifndef ERROR_CANTWRITE
 #define ERROR_CANTWRITE 1013L
 #endif
