@@ -116,6 +116,8 @@ void SetTitle(ScreenWindow* window, const std::string& ansi);
 // Places the host window: the desktop's frame at framePos, the window's own
 // (inner) part of the given size inside it.
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight);
+// Places the window's own part at `inner`, for when its frame is known.
+void PlaceInner(ScreenWindow* window, const RECT& inner);
 RECT FrameMargins(ScreenWindow* window);
 enum class ShowMode { Hide, Normal, NormalNoActivate, Minimized, Maximized };
 void Show(ScreenWindow* window, ShowMode mode);

@@ -150,6 +150,50 @@ ShowState RestoredState(Window* w) {
     return w->showState == ShowState::Minimized && w->restoreToMaximized ? ShowState::Maximized : ShowState::Normal;
 }
 
+// With the frame known, the host window is placed by its own rectangle: the
+// host's idea of the frame may lag behind a change of state.
+void PlaceByKnownFrame(Window* w, const RECT& frame) {
+    HWND hwnd = w->handle;
+    ApplyRect(w, frame, SWP_NOZORDER | SWP_NOACTIVATE, true);
+    if (!(w = Find(hwnd)) || !w->screen) return;
+    w->placedInner = InnerRect(w);
+    w->placedMargins = w->margins;
+    host::PlaceInner(w->screen, w->placedInner);
+}
+
+// A placement's rectangle is the frame's. When the desktop has given the
+// window the size asked for but a frame other than the one guessed (its first
+// frame, or a restore to what was asked before it had one), it is placed again.
+// The desktop may tell the size and the state in either order: both ask.
+void FitPlacementToFrame(Window* w) {
+    if (!w->placementToFrame || w->showState != ShowState::Normal) return;
+    RECT inner = InnerRect(w);
+    if (EqualRect(&w->margins, &w->placedMargins) || Width(inner) != Width(w->placedInner) ||
+        Height(inner) != Height(w->placedInner))
+        return;
+    w->placementToFrame = false;
+    const RECT& pm = w->placedMargins;
+    RECT asked{w->placedInner.left - pm.left, w->placedInner.top - pm.top, w->placedInner.right + pm.right,
+               w->placedInner.bottom + pm.bottom};
+    w->placementAsked = asked;
+    w->placementChecks = 2;
+    PlaceByKnownFrame(w, asked);
+}
+
+// Right after a change of state the host may still place by the frame it
+// had before; a frame that lands elsewhere with the size asked for is moved
+// again, a few times at most. Another size means the person has taken over.
+void CheckPlacementLanded(Window* w) {
+    if (w->placementChecks <= 0 || w->showState != ShowState::Normal) return;
+    const RECT& asked = w->placementAsked;
+    if (EqualRect(&w->rect, &asked) || Width(w->rect) != Width(asked) || Height(w->rect) != Height(asked)) {
+        w->placementChecks = 0;
+        return;
+    }
+    --w->placementChecks;
+    PlaceByKnownFrame(w, asked);
+}
+
 }  // namespace
 
 POINT SurfaceOrigin(Window* w) {
@@ -199,29 +243,21 @@ void SyncHostGeometry(Window* w) {
 
 void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
     RememberMargins(margins);
-    // A placement's rectangle is the frame's. When the desktop has given the
-    // window the size asked for but a frame other than the one guessed (its
-    // first frame, or a restore to what was asked before it had one), place
-    // it again; once it shows normally, the desktop's rectangle holds.
-    bool misframed = w->placementToFrame && w->showState == ShowState::Normal &&
-                     !EqualRect(&margins, &w->placedMargins) && Width(inner) == Width(w->placedInner) &&
-                     Height(inner) == Height(w->placedInner);
-    if (w->showState == ShowState::Normal) w->placementToFrame = false;
-    const RECT& pm = w->placedMargins;
-    RECT asked{w->placedInner.left - pm.left, w->placedInner.top - pm.top, w->placedInner.right + pm.right,
-               w->placedInner.bottom + pm.bottom};
-    HWND hwnd = w->handle;
     w->margins = margins;
     RECT next{inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
               inner.bottom + margins.bottom};
+    HWND hwnd = w->handle;
     if (EqualRect(&next, &w->rect)) {
         RecalcClient(w);
         ResizeSurface(w);
-        return;
+    } else {
+        ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
     }
-    ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
-    if (misframed && (w = Find(hwnd)) && w->showState == ShowState::Normal)
-        ApplyRect(w, asked, SWP_NOZORDER | SWP_NOACTIVATE, false);
+    if (!(w = Find(hwnd)) || w->showState != ShowState::Normal) return;
+    // A frame as guessed needs no second placing.
+    if (EqualRect(&w->margins, &w->placedMargins)) w->placementToFrame = false;
+    if (w->placementToFrame) FitPlacementToFrame(w);
+    else CheckPlacementLanded(w);
 }
 
 void ApplyHostState(Window* w, int state) {
@@ -245,7 +281,9 @@ void ApplyHostState(Window* w, int state) {
     if (w->showState == ShowState::Normal) w->normalRect = w->rect;
     if (next == ShowState::Minimized) w->restoreToMaximized = w->showState == ShowState::Maximized;
     w->showState = next;
+    HWND hwnd = w->handle;
     SendSizeAndMove(w, true, false);  // the host's own geometry report follows
+    if ((w = Find(hwnd))) FitPlacementToFrame(w);
 }
 
 }  // namespace wm
