@@ -13,9 +13,12 @@ enum : WORD {
     kSaveAs = 11845,
     kExit = 11849,
     kUndo = 11850,
+    kFind = 11851,
     kCut = 11852,
     kCopy = 11853,
     kPaste = 11854,
+    kAbout = 11856,
+    kFindNext = 11857,
     kToolBar = 11858,
     kStatusBar = 11859,
     kWrapText = 11860,
@@ -35,9 +38,12 @@ const Route kRoutes[] = {
     {kCut, &cMainWnd::DoCut},
     {kCopy, &cMainWnd::DoCopy},
     {kPaste, &cMainWnd::DoPaste},
+    {kFind, &cMainWnd::ShowFind},
+    {kFindNext, &cMainWnd::FindNext},
     {kToolBar, &cMainWnd::ToggleToolBar},
     {kStatusBar, &cMainWnd::ToggleStatusBar},
     {kWrapText, &cMainWnd::RecreateEditBox},
+    {kAbout, &cMainWnd::ShowAbout},
 };
 
 UINT Checked(int flag) { return MF_BYCOMMAND | (flag ? MF_CHECKED : MF_UNCHECKED); }

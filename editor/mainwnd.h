@@ -25,6 +25,7 @@ public:
     int printSetupReady;
     HGLOBAL hDevMode;
     HGLOBAL hDevNames;
+    FINDREPLACEA findReplace;
     int bToolbarVisible;
     int bStatusVisible;
     int bWrapText;
@@ -65,7 +66,18 @@ public:
     void DoSave();
     void DoSaveAs();
     LoadResult LoadFile();
+    void OpenDropped(HDROP drop);
     bool SaveFile();
+
+    // Find and text search (search/search.cpp).
+    void InitFind();
+    void ShowFind();
+    void FindNext();
+    void OnFindMsg(const FINDREPLACEA* fr);
+    void SearchText();
+
+    // The About box (about/about.cpp).
+    void ShowAbout();
 
 private:
     LRESULT OnCreate();
@@ -74,6 +86,7 @@ private:
     LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
     void CreateEditControl();
     void ToggleBar(int& flag, HWND bar);
+    void OpenNamed(const char* path);
 };
 
 // The registered message through which the Find dialog reports; 0 until registered.

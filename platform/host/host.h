@@ -1,7 +1,8 @@
 // The one seam to Qt's windowing. The window manager (user/) asks the host to
 // run and wait, to make, place, show and present screen windows, and drains the
 // events the host collected; no code of the editor ever runs inside a Qt event
-// handler except the session-end question, which Qt asks synchronously.
+// handler except the session-end question, which Qt asks synchronously, and
+// what screen readers ask (accessible.h).
 #pragma once
 
 #include <platform/types.h>
@@ -69,6 +70,7 @@ struct Event {
         Chars,           // committed input-method text
         PaletteChange,
         FontChange,
+        Drop,            // files (`files`) or else text (`text`) dropped at `pos`
     };
     enum State { Normal = 0, Minimized = 1, Maximized = 2 };
     enum Button { NoButton = 0, Left = 1, Right = 2, Middle = 4 };
@@ -88,6 +90,7 @@ struct Event {
     RECT inner{0, 0, 0, 0};    // Geometry: the host window's own rectangle
     RECT margins{0, 0, 0, 0};  // Geometry: the desktop's frame widths
     int state = Normal;
+    std::vector<std::string> files;  // Drop: the names, as the file system has them
 };
 
 std::deque<Event>& PendingEvents();
@@ -133,6 +136,9 @@ QImage SystemIconImage(int iconId, int size);
 double DevicePixelRatio(ScreenWindow* window);
 // The Qt window behind a screen window, for Qt's own dialogs to stand over.
 QWindow* QtWindowOf(ScreenWindow* window);
+// Raises and activates a Qt dialog standing modal over the window (the file
+// chooser); false when there is none.
+bool ActivateModalOver(ScreenWindow* window);
 
 // ---------------------------------------------------------------- file chooser
 

@@ -141,6 +141,12 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
     Scripted().fileDialogAnswers.push_back(std::move(answer));
 }
 
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -152,6 +158,8 @@ void StartHost() {
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
 }
 
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
     MSG msg;
@@ -161,8 +169,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -196,6 +206,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
@@ -299,6 +310,18 @@ void Type(const std::string& text) {
 void QueueClose(HWND top) {
     host::Event ev;
     ev.type = host::Event::Type::Close;
+    ev.hwnd = top;
+    host::PendingEvents().push_back(ev);
+}
+
+void QueueActivate(HWND top) {
+    host::Event ev;
+    if (HWND active = GetActiveWindow()) {
+        ev.type = host::Event::Type::Deactivate;
+        ev.hwnd = active;
+        host::PendingEvents().push_back(ev);
+    }
+    ev.type = host::Event::Type::Activate;
     ev.hwnd = top;
     host::PendingEvents().push_back(ev);
 }
@@ -408,6 +431,14 @@ HDC CreateDeviceDC(int pixelsPerInch) {
 }
 
 void FailWritesAfter(long long bytes, DWORD error) { kernel::FailFileWritesAfter(bytes, error); }
+
+static_assert(static_cast<int>(FileCall::Rename) == static_cast<int>(kernel::FileCall::Rename));
+
+void FailNextFileCall(FileCall call, int err) {
+    kernel::FailNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), err);
+}
+
+void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
 
 std::string UseFreshSettingsFolder() {
     std::error_code ignored;

@@ -8,3 +8,5 @@
 #include <platform/comdlg.h>
 #include <platform/registry.h>
 #include <platform/winmain.h>
+#include <platform/shellapi.h>
+#include <platform/accessibility.h>

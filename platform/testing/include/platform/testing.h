@@ -23,6 +23,10 @@ int PumpUntilIdle(int maxMessages = 100000);
 // Pumps until the condition holds; false when it never did within maxTurns.
 bool PumpUntil(const std::function<bool()>& condition, int maxTurns = 1000);
 std::optional<int> TakeQuit();
+// The program's loop offers every message to its modeless dialog first
+// (IsDialogMessageA); with a slot given, every pump does so with the handle
+// the slot holds at that moment. Null turns it off, and so does Reset.
+void PumpThroughDialog(const HWND* dialog);
 // Drops what a test left behind: queued messages, a pending quit, windows.
 void Reset();
 
@@ -64,6 +68,10 @@ void QueueKeyUp(int vk, int modifiers = 0);
 void RequestClose(HWND topLevel);
 // The same request left for whichever message loop runs next.
 void QueueClose(HWND topLevel);
+// The desktop activates a top-level window (from its window list, say), the
+// one it had active losing the focus first; null: another program's window.
+// Left for the next message loop.
+void QueueActivate(HWND topLevel);
 // The desktop's window manager resizes a top-level window's host window.
 void HostResize(HWND topLevel, int innerWidth, int innerHeight);
 
@@ -128,6 +136,17 @@ HDC CreateDeviceDC(int pixelsPerInch);
 // Once that many more bytes have been written through file handles, every
 // further write fails with `error` (ERROR_DISK_FULL, say); -1 turns it off.
 void FailWritesAfter(long long bytes, DWORD error);
+
+// The system calls of a save, in the order they come: making the new file,
+// taking room (in place), writing, cutting to length (in place), syncing,
+// naming the unnamed new version, renaming it over the old one.
+enum class FileCall { Create, Allocate, Write, Truncate, Sync, Link, Rename };
+// The next such call fails with `err`, an errno value, as if the system had
+// said so; 0 turns a pending failure off.
+void FailNextFileCall(FileCall call, int err);
+// Off: saves write their new version as a named temporary file, as on a
+// file system without unnamed files. On by default.
+void UseUnnamedFiles(bool use);
 
 // The per-user registry's file in a folder of the test's own: each call makes
 // a fresh one ($XDG_CONFIG_HOME for the store) and removes the one before. The
