@@ -25,6 +25,8 @@ public:
     int printSetupReady;
     HGLOBAL hDevMode;
     HGLOBAL hDevNames;
+    PAGESETUPDLGA pageSetup;
+    PRINTDLGA printDlg;
     FINDREPLACEA findReplace;
     int bToolbarVisible;
     int bStatusVisible;
@@ -68,6 +70,15 @@ public:
     LoadResult LoadFile();
     void OpenDropped(HDROP drop);
     bool SaveFile();
+
+    // Page setup and print (print/).
+    void InitPageSetup();
+    void InitPrintDlg();
+    void EnsurePrintSetup();
+    void DoPageSetup();
+    void DoPrint();
+    void PrintText(PRINTDLGA& pd);
+    int ExpandLine(char*& cursor, char* line, int width);
 
     // Find and text search (search/search.cpp).
     void InitFind();

@@ -9,6 +9,8 @@ packages=(
     fonts-urw-base35 fonts-dejavu-core
     # headless runs, screenshots and the end-to-end tests
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
+    # the printing end-to-end test: reading PDFs back, a private print server
+    poppler-utils cups
     # bench/tools/firstmap.c
     libx11-dev
     # the drag-and-drop end-to-end test's drag source

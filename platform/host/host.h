@@ -13,6 +13,7 @@
 #include <vector>
 
 class QImage;
+class QPrinter;
 class QWindow;
 
 namespace gdi {
@@ -167,6 +168,71 @@ FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* ow
 bool FileChooserFinished(const FileChooser* chooser);
 // Hides and frees the chooser; what the person chose (rejected while unfinished).
 FileChoice CloseFileChooser(FileChooser* chooser);
+
+// ---------------------------------------------------------------- printers
+
+// One printer choice: a CUPS queue, or a PDF file when `queue` is empty, with
+// its paper and how it prints. Texts are ANSI. Nothing here touches the
+// printer system before it is first called.
+struct PrinterSetup {
+    std::string queue;
+    std::string outputFile;  // PDF only
+    int pageSize = -1;       // a QPageSize id; -1: the printer's default
+    bool landscape = false;
+    int resolution = 0;      // dots per inch; 0: the printer's own
+    bool color = true;
+    int duplex = 0;          // a QPrinter duplex mode
+    int copies = 1;          // the device's own copies; programs mostly make their own
+    bool collate = false;
+};
+
+// The desktop's default queue, else the first one, else a PDF file.
+PrinterSetup DefaultPrinter();
+// A QPrinter set up as the choice says, in the printer's high resolution.
+std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& setup);
+// True when the queue exists (a PDF file always does).
+bool PrinterExists(const PrinterSetup& setup);
+
+// Margins in the unit that a page setup record counts in.
+enum class MarginUnit { Inch, Millimetre };
+struct PageFacts {
+    double paperWidth = 0, paperHeight = 0;             // as oriented
+    double minLeft = 0, minTop = 0, minRight = 0, minBottom = 0;
+};
+PageFacts PageOf(const PrinterSetup& setup, MarginUnit unit);
+// What the desktop measures in: inches where the locale does, else millimetres.
+MarginUnit LocaleMarginUnit();
+
+// Qt's print and page-setup dialogs, shown without a loop of their own: the
+// caller runs the modal loop until PrintingDialogFinished, then closes it.
+struct PrintRequest {
+    PrinterSetup setup;
+    bool offerSelection = true;
+    bool offerPageRange = false;
+    bool selection = false;   // the range chosen when the dialog opens
+    bool collate = false;
+    int copies = 1;
+};
+struct PageSetupRequest {
+    PrinterSetup setup;
+    MarginUnit unit = MarginUnit::Millimetre;
+    bool useMargins = false;  // else the dialog starts from the printer's own
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+struct PrintingChoice {
+    bool accepted = false;
+    PrinterSetup setup;
+    bool selection = false;
+    bool collate = false;
+    int copies = 1;
+    double left = 0, top = 0, right = 0, bottom = 0;  // page setup, in its unit
+};
+class PrintingDialog;
+// Null without a host.
+PrintingDialog* OpenPrintDialog(const PrintRequest& request, ScreenWindow* owner);
+PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& request, ScreenWindow* owner);
+bool PrintingDialogFinished(const PrintingDialog* dialog);
+PrintingChoice ClosePrintingDialog(PrintingDialog* dialog);
 
 // ---------------------------------------------------------------- clipboard
 

@@ -120,7 +120,71 @@ struct FileDialogCall {
 };
 // Every valid file dialog call since the last ClearScripts, scripted or shown.
 std::vector<FileDialogCall> FileDialogCalls();
-// Scripted answers (message boxes and file dialogs) not taken yet. The test
+// A recording printer: a printer DC that paints nothing and keeps its jobs,
+// their pages and every text drawn, with the rectangle it was drawn in. Its
+// sizes are in its own dots; a step can be made to fail.
+struct PrinterSpec {
+    int dpi = 600;
+    int dpiY = 0;            // 0: as dpi
+    int paperWidth = 5100;   // 8.5 by 11 inches at 600 dots per inch
+    int paperHeight = 6600;
+    int offsetX = 0;         // where the printable area starts
+    int offsetY = 0;
+    bool failStartDoc = false;
+    int failStartPage = 0;   // the page (from 1) whose StartPage fails; 0: none
+    int failEndPage = 0;
+    bool failEndDoc = false;
+};
+struct PrintedText {
+    std::string text;
+    RECT rect;
+    std::string face;        // the face asked for
+    int height;              // the font's lfHeight
+};
+struct PrintedPage {
+    std::vector<PrintedText> texts;
+};
+struct PrintJob {
+    enum class State { Open, Ended, Abandoned };
+    std::string name;
+    std::vector<PrintedPage> pages;
+    State state = State::Open;
+};
+HDC CreateRecordingPrinter(const PrinterSpec& spec = {});
+// Every job of every recording printer since the last ClearScripts.
+std::vector<PrintJob> PrintJobs();
+
+// Scripted answers for PrintDlgA and PageSetupDlgA (a shown one; the default
+// query of PSD_RETURNDEFAULT is never scripted), first in first out. OK in
+// the Print dialog returns a recording printer made from `device` when the
+// call asks for a DC. `printer` is the queue chosen ("" a PDF file); unset
+// keeps the one the dialog started with.
+struct PrintAnswer {
+    bool selection = false;
+    bool collate = false;
+    int copies = 1;
+    std::optional<std::string> printer;
+    PrinterSpec device;
+    std::string pdfFile;  // non-empty: a real printer DC writing this PDF file instead
+};
+void ScriptPrintDialog(const PrintAnswer& answer);
+void ScriptPrintDialogCancel();
+void ScriptPrintDialogFailure(DWORD error);
+// Margins in the record's unit; unset keeps those it started with.
+void ScriptPageSetup(std::optional<RECT> margins, std::optional<std::string> printer = {});
+void ScriptPageSetupCancel();
+struct PrintingDialogCall {
+    enum class Kind { PageSetup, Print };
+    Kind kind;
+    DWORD flags;
+    std::string printer;  // the queue it started with; "" a PDF file
+    RECT margins;         // page setup
+    WORD copies;          // print
+};
+// Every page setup and print dialog call since the last ClearScripts, scripted or shown.
+std::vector<PrintingDialogCall> PrintingDialogCalls();
+
+// Scripted answers (message boxes and every dialog) not taken yet. The test
 // main fails a test that leaves any.
 int UnusedAnswers();
 // Drops the scripted answers and the recorded calls.
