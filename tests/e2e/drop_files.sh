@@ -71,6 +71,7 @@ drop file "$work/over.txt" || fail "the drop of over.txt was not taken"
 wait_prompt || fail "no message for a dropped file that is too long"
 keys Return
 gone_named '^Quillet$' || fail "the message stayed"
+sleep 0.3  # the focus goes back to the text once the box has gone
 [[ $(caption "$id") == "café.txt - Quillet" ]] || fail "the refused file changed the caption to '$(caption "$id")'"
 [[ $(text) == "old name" ]] || fail "the refused file changed the text to '$(clipboard)'"
 
