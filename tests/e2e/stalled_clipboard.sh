@@ -60,7 +60,8 @@ log "a paste from a stalled owner, typing and selecting took ${paste_ms} ms"
 ((paste_ms >= 900)) || fail "the paste did not wait for the owner at all (${paste_ms} ms)"
 
 # Once another program answers again, its text pastes.
-printf 'handed over' | xclip -selection clipboard -i
+printf 'handed over' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 & owner=$!
+lib_track_pid "$owner"
 sleep 0.3
 keys ctrl+End ctrl+v
 [[ $(copy_all) == 'kept.!handed over' ]] || fail "a live owner's paste gave '$(clipboard)'"
