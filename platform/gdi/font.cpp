@@ -132,7 +132,10 @@ QString ToQString(const char* text, int length) {
 }
 
 QString ToDrawnQString(const char* text, int length) {
+    if (!text) return {};
+    if (length < 0) length = static_cast<int>(std::strlen(text));
     QString s = ToQString(text, length);
+    if (kernel::IsAscii(std::string_view(text, static_cast<std::size_t>(length)))) return s;
     for (QChar c : s)
         if (c.unicode() >= 0x300) return s.normalized(QString::NormalizationForm_C);
     return s;
