@@ -66,6 +66,10 @@ public:
     LoadResult LoadFile();
     bool SaveFile();
 
+    // The command line (files/cmdline.cpp).
+    void OpenFromCommandLine(const char* tail);
+    void OpenPath(const char* name);
+
 private:
     LRESULT OnCreate();
     void OnPaint();
