@@ -22,6 +22,7 @@ LRESULT cStatusBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: OnSize(); return 0;
     case WM_SETTEXT: OnSetText(reinterpret_cast<const char*>(lParam)); return 0;
     case WM_PAINT: OnPaint(); return 0;
+    case WM_GETACCROLE: return ACCROLE_STATUSBAR;
     default: return DefaultProc(msg, wParam, lParam);
     }
 }

@@ -64,6 +64,8 @@ LRESULT cToolBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: OnMouseMove(x, y); return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(x, y); return 0;
     case WM_LBUTTONUP: OnLButtonUp(x, y); return 0;
+    case WM_GETACCROLE: return ACCROLE_TOOLBAR;
+    case WM_GETACCPART: return OnGetAccPart(static_cast<int>(wParam), reinterpret_cast<ACCPART*>(lParam));
     default: return DefaultProc(msg, wParam, lParam);
     }
 }
@@ -221,6 +223,19 @@ void cToolBar::OnLButtonUp(int x, int y) {
         DrawHot(i);
     }
     pressedIndex = -1;
+}
+
+// Screen readers see each button, named after its command.
+BOOL cToolBar::OnGetAccPart(int index, ACCPART* part) {
+    int n = -1;
+    for (int i = 0; i < buttonCount && part; ++i) {
+        const ToolButton& b = buttons[i];
+        if (b.kind == Separator || ++n != index) continue;
+        part->rcPart = RECT{b.x, b.y, b.x + b.width, b.y + b.height};
+        part->idCommand = static_cast<UINT>(b.command);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 // The only timer: end the hot state once the pointer has left the bar.

@@ -73,4 +73,5 @@ private:
     void OnLButtonDown(int x, int y);
     void OnLButtonUp(int x, int y);
     void DrawHot(int index);
+    BOOL OnGetAccPart(int index, ACCPART* part);
 };

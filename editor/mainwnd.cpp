@@ -48,6 +48,11 @@ void cMainWnd::FillWndClass(WNDCLASSA& wc) {
 }
 
 LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // The Find dialog's registered message; 0 until registered, matching nothing.
+    if (uFindMsg && msg == uFindMsg) {
+        OnFindMsg(reinterpret_cast<const FINDREPLACEA*>(lParam));
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY: PostQuitMessage(0); return 0;
@@ -60,6 +65,7 @@ LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WININICHANGE: return OnWinIniChange(wParam, lParam);
     case WM_COMMAND: return OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
     case WM_INITMENU: OnInitMenu(); return 0;
+    case WM_DROPFILES: OpenDropped(reinterpret_cast<HDROP>(wParam)); return 0;
     default: return DefaultProc(msg, wParam, lParam);
     }
 }
@@ -76,6 +82,7 @@ LRESULT cMainWnd::OnCreate() {
     filePath[0] = '\0';
     textCache = nullptr;
     hFindDlg = nullptr;
+    InitFind();
     editFont.SetAttributes("Courier", 10, 0, 0, 0);
     statusBar.Create(this, "", WS_CHILD | WS_VISIBLE, kStatusId, 0, 0, 0, 0);
     toolBar.Create(this, "", WS_CHILD | WS_VISIBLE, kToolbarId, 0, 0, 0, 0);
@@ -84,6 +91,7 @@ LRESULT cMainWnd::OnCreate() {
     UpdateTitle();
     uFindMsg = RegisterWindowMessageA("commdlg_FindReplace");
     tabSize = 4;
+    DragAcceptFiles(hwnd, TRUE);
     return 0;
 }
 

@@ -25,6 +25,9 @@ public:
     int printSetupReady;
     HGLOBAL hDevMode;
     HGLOBAL hDevNames;
+    PAGESETUPDLGA pageSetup;
+    PRINTDLGA printDlg;
+    FINDREPLACEA findReplace;
     int bToolbarVisible;
     int bStatusVisible;
     int bWrapText;
@@ -64,11 +67,31 @@ public:
     void DoSave();
     void DoSaveAs();
     LoadResult LoadFile();
+    void OpenDropped(HDROP drop);
     bool SaveFile();
 
     // The command line (files/cmdline.cpp).
     void OpenFromCommandLine(const char* tail);
     void OpenPath(const char* name);
+
+    // Page setup and print (print/).
+    void InitPageSetup();
+    void InitPrintDlg();
+    void EnsurePrintSetup();
+    void DoPageSetup();
+    void DoPrint();
+    void PrintText(PRINTDLGA& pd);
+    int ExpandLine(char*& cursor, char* line, int width);
+
+    // Find and text search (search/search.cpp).
+    void InitFind();
+    void ShowFind();
+    void FindNext();
+    void OnFindMsg(const FINDREPLACEA* fr);
+    void SearchText();
+
+    // The About box (about/about.cpp).
+    void ShowAbout();
 
 private:
     LRESULT OnCreate();
@@ -77,6 +100,7 @@ private:
     LRESULT OnWinIniChange(WPARAM wParam, LPARAM lParam);
     void CreateEditControl();
     void ToggleBar(int& flag, HWND bar);
+    void OpenNamed(const char* path);
 };
 
 // The registered message through which the Find dialog reports; 0 until registered.

@@ -35,15 +35,41 @@ void DialogFailed(cMainWnd& w) {
 
 void cMainWnd::DoOpen() {
     if (!QuerySave()) return;
-    // The dialog writes the new name into the document's own; keep the old one
-    // for a file that then cannot be loaded.
+    OpenNamed(nullptr);
+}
+
+// A file dropped onto the window opens as Open would, without the dialog;
+// the first of several names is taken. A name longer than the document's
+// path can hold is refused before anything is asked.
+void cMainWnd::OpenDropped(HDROP drop) {
+    char path[sizeof filePath];
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    bool fits = length > 0 && length < sizeof path && DragQueryFileA(drop, 0, path, sizeof path) == length;
+    DragFinish(drop);
+    if (!fits) {
+        if (length > 0) ErrorBox("Can't open file!");
+        return;
+    }
+    if (QuerySave()) OpenNamed(path);
+}
+
+// The name comes from the Open dialog (path null) or is given.
+void cMainWnd::OpenNamed(const char* path) {
+    // The new name goes into the document's own; keep the old one for a file
+    // that then cannot be loaded.
     char oldPath[sizeof filePath], oldTitle[sizeof fileTitle];
     std::memcpy(oldPath, filePath, sizeof filePath);
     std::memcpy(oldTitle, fileTitle, sizeof fileTitle);
-    OPENFILENAMEA ofn = DialogRecord(*this, "OpenFile", OFN_EXPLORER | OFN_FILEMUSTEXIST, "cpp");
-    if (!GetOpenFileNameA(&ofn)) {
-        DialogFailed(*this);
-        return;
+    if (path) {
+        const char* slash = std::strrchr(path, '/');
+        lstrcpynA(filePath, path, sizeof filePath);
+        lstrcpynA(fileTitle, slash ? slash + 1 : path, sizeof fileTitle);
+    } else {
+        OPENFILENAMEA ofn = DialogRecord(*this, "OpenFile", OFN_EXPLORER | OFN_FILEMUSTEXIST, "cpp");
+        if (!GetOpenFileNameA(&ofn)) {
+            DialogFailed(*this);
+            return;
+        }
     }
     if (LoadFile() == LoadResult::Refused) {
         std::memcpy(filePath, oldPath, sizeof filePath);
@@ -63,20 +89,32 @@ void cMainWnd::DoSaveAs() {
         DialogFailed(*this);
         return;
     }
-    SaveFile();
+    // A refused name stays the document's, for Save to try again; the
+    // caption says so.
+    if (!SaveFile()) UpdateTitle();
 }
 
 // A file that loads only in part (a NUL byte, a short read) leaves the
 // document untitled, so a later Save cannot cut the original file short.
+// One that exists but cannot be read says so; a missing one says nothing.
 cMainWnd::LoadResult cMainWnd::LoadFile() {
     HANDLE file = CreateFileA(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return missing ? LoadResult::Missing : LoadResult::Refused;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return LoadResult::Missing;
+        ErrorBox("Can't open file!");
+        return LoadResult::Refused;
     }
-    DWORD size = GetFileSize(file, nullptr);
-    if (size > kMaxFileSize) {
+    // The whole size: the high part counts too, or a huge file would pass
+    // as its remainder.
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        CloseHandle(file);
+        ErrorBox("Can't open file!");
+        return LoadResult::Refused;
+    }
+    if (high != 0 || size > kMaxFileSize) {
         CloseHandle(file);
         ErrorBox("File too long!");
         return LoadResult::Refused;

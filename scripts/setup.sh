@@ -9,8 +9,16 @@ packages=(
     fonts-urw-base35 fonts-dejavu-core
     # headless runs, screenshots and the end-to-end tests
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
+    # the printing end-to-end test: reading PDFs back, a private print server
+    poppler-utils cups
     # bench/tools/firstmap.c
     libx11-dev
+    # the drag-and-drop end-to-end test's drag source
+    python3-xlib
+    # the screen-reader end-to-end test: its own session and accessibility buses
+    dbus at-spi2-core python3-pyatspi
+    # the install check and the pictures' checker
+    desktop-file-utils appstream man-db groff-base python3
 )
 
 installed() {

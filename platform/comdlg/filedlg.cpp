@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "comdlg/error.h"
 #include "host/host.h"
 #include "kernel/codepage.h"
 #include "user/wm.h"
 
 namespace comdlg {
 namespace {
-
-DWORD& LastError() {
-    static DWORD error = 0;
-    return error;
-}
 
 FileDialogStandIn& StandIn() {
     static FileDialogStandIn standIn = nullptr;
@@ -199,4 +195,3 @@ void SetFileDialogStandIn(FileDialogStandIn standIn) { StandIn() = standIn; }
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Open, ofn); }
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) { return comdlg::RunFileDialog(comdlg::FileDialogKind::Save, ofn); }
-DWORD CommDlgExtendedError() { return comdlg::LastError(); }

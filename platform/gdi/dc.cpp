@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/printer.h"
 #include "host/host.h"
 #include "kernel/handles.h"
 
@@ -16,14 +17,14 @@ kernel::HandleTable<DC>& DCs() {
     return *table;
 }
 
+}  // namespace
+
 HDC AddDC(std::unique_ptr<DC> dc) {
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->pen = GetStockObject(BLACK_PEN);
     dc->font = GetStockObject(SYSTEM_FONT);
     return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
 }
-
-}  // namespace
 
 int Surface::Width() const { return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0; }
 int Surface::Height() const { return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0; }
@@ -72,16 +73,27 @@ QRegion ToQRegion(const Region& r) {
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 Painter::Painter(DC& dc) : dc_(dc) {
+    if (dc.kind == DCKind::Printer) {
+        // Drawing reaches paper only inside a page.
+        p_ = dc.job == JobState::InPage ? PagePainter(dc) : nullptr;
+        ok_ = p_ != nullptr;
+        if (ok_) p_->save();
+        return;
+    }
     if (dc.kind == DCKind::Info || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
-    ok_ = painter_.begin(&dc.surface->image);
+    ok_ = own_.begin(&dc.surface->image);
     if (!ok_) return;
-    painter_.setClipRegion(ToQRegion(dc.clip));
-    painter_.translate(dc.origin.x, dc.origin.y);
+    own_.setClipRegion(ToQRegion(dc.clip));
+    own_.translate(dc.origin.x, dc.origin.y);
 }
 
 Painter::~Painter() {
     if (!ok_) return;
-    painter_.end();
+    if (dc_.kind == DCKind::Printer) {
+        p_->restore();
+        return;
+    }
+    own_.end();
     if (!RectEmpty(touched_)) {
         RECT r = touched_;
         r.left += dc_.origin.x;
@@ -96,7 +108,7 @@ Painter::~Painter() {
 
 void Painter::Fill(const RECT& r, COLORREF color) {
     if (!ok_ || RectEmpty(r)) return;
-    painter_.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+    p_->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
     Touch(r);
 }
 
@@ -132,6 +144,7 @@ BOOL DeleteDC(HDC hdc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (dc->kind == DCKind::Printer) AbandonJob(*dc);  // a job still open is not printed
     DCs().Remove(hdc);
     return TRUE;
 }
@@ -139,6 +152,7 @@ BOOL DeleteDC(HDC hdc) {
 int GetDeviceCaps(HDC hdc, int index) {
     DC* dc = FindDC(hdc);
     if (!dc) return 0;
+    if (dc->kind == DCKind::Printer) return PrinterCaps(*dc, index);
     host::ScreenInfo screen = host::PrimaryScreen();
     switch (index) {
     case LOGPIXELSX:

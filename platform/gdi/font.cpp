@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/printer.h"
 #include "host/host.h"
 #include "kernel/codepage.h"
 
@@ -182,6 +183,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (!dc || (!text && length)) return FALSE;
     const FontData& f = SelectedFont(*dc);
     QString s = ToQString(text, static_cast<int>(length));
+    if (dc->kind == DCKind::Printer) {
+        QFontMetrics fm(f.font);
+        RecordText(*dc, RECT{x, y, x + fm.horizontalAdvance(s), y + f.ascent + f.descent},
+                   std::string(text ? text : "", length), f);
+    }
     Painter painter(*dc);
     if (!painter.Ok()) return TRUE;
     QPainter& p = painter.P();

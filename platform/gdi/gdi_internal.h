@@ -61,7 +61,10 @@ struct Object {
     std::shared_ptr<Surface> bitmap;  // a bitmap's pixels, shared with a DC it is selected into
 };
 
-enum class DCKind { Window, Memory, Info };
+enum class DCKind { Window, Memory, Info, Printer };
+
+class PrintDevice;
+enum class JobState { None, Open, InPage };
 
 struct DC {
     DCKind kind = DCKind::Window;
@@ -78,8 +81,12 @@ struct DC {
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     int logPixels = 96;  // an information DC may stand for a device of another resolution
+    std::shared_ptr<PrintDevice> printer;  // printer DCs
+    JobState job = JobState::None;
 };
 
+// Adds a DC with the stock objects selected.
+HDC AddDC(std::unique_ptr<DC> dc);
 HDC CreateWindowDC(std::shared_ptr<Surface> surface, POINT origin, const Region& clip, HWND hwnd);
 void DestroyWindowDC(HDC hdc);
 DC* FindDC(HDC hdc);
@@ -105,14 +112,15 @@ public:
     explicit Painter(DC& dc);
     ~Painter();
     bool Ok() const { return ok_; }
-    QPainter& P() { return painter_; }
+    QPainter& P() { return *p_; }
     void Fill(const RECT& logical, COLORREF color);
     // Records a logical rectangle as changed, for drawing done with P().
     void Touch(const RECT& logical);
 
 private:
     DC& dc_;
-    QPainter painter_;
+    QPainter own_;
+    QPainter* p_ = &own_;  // a printer's page painter is borrowed
     bool ok_ = false;
     RECT touched_{0, 0, 0, 0};
 };

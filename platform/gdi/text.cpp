@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/printer.h"
 
 namespace gdi {
 namespace {
@@ -160,6 +161,13 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    }
+    if (dc->kind == DCKind::Printer) {
+        int lineTop = y;
+        for (const Line& line : lines) {
+            RecordText(*dc, RECT{rect->left, lineTop, rect->right, lineTop + lineHeight}, line.text, f);
+            lineTop += lineHeight;
+        }
     }
     Painter painter(*dc);
     if (!painter.Ok()) return height;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/accessible.h"
 #include "host/host.h"
 
 namespace host {
@@ -93,6 +94,9 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     qInstallMessageHandler(s.previousHandler);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quillet"));
+    a11y::Install();
+    // Wayland compositors match windows to the .desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
 
     QObject::connect(s.app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
         if (S().endSession && !S().endSession()) manager.cancel();

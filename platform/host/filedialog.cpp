@@ -4,6 +4,9 @@
 // caller runs the one modal loop until the chooser has finished.
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWindow>
 
@@ -14,9 +17,56 @@
 
 namespace host {
 
+namespace {
+
+// Icons and type names from the name and the kind of entry alone. Guessing a
+// type from the contents would read every file shown, and some never answer
+// a read (/proc/kmsg): the chooser, and Qt's type guesser with it, would hang.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QStringLiteral("Drive");
+        if (info.isDir()) return QStringLiteral("Folder");
+        QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+    }
+};
+
+// One for every chooser, for the program's life.
+NameOnlyIcons* Icons() {
+    static auto* icons = new NameOnlyIcons;
+    return icons;
+}
+
+// Open takes an existing file as it is typed (README); only a name without
+// an extension that exists nowhere gets the default one. Qt's own default
+// suffix would be added to every such name.
+class ChooserDialog : public QFileDialog {
+public:
+    QString openSuffix;
+
+protected:
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString typed = edit ? edit->text() : QString();
+        if (!openSuffix.isEmpty() && !typed.isEmpty() && !typed.contains(u'"') && !typed.startsWith(u'~')) {
+            QFileInfo info(QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed));
+            if (!info.exists() && !info.fileName().contains(u'.')) edit->setText(typed + u'.' + openSuffix);
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
 class FileChooser {
 public:
-    QFileDialog dialog;
+    ChooserDialog dialog;
     bool finished = false;
 };
 
@@ -27,6 +77,7 @@ QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(ker
 void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
     d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setIconProvider(Icons());  // before the first folder is read
     d.setWindowTitle(FromAnsi(r.title));
     bool save = r.mode == FileChooserRequest::Mode::Save;
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -40,7 +91,7 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     }
     d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromAnsi(r.folder));
     if (!r.name.empty()) d.selectFile(FromAnsi(r.name));
-    d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
+    if (save) d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
 }
 
 // Modal to its owner only where the owner's window is known: the other
@@ -62,6 +113,7 @@ FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* ow
     if (!IsRunning()) return nullptr;
     auto chooser = std::make_unique<FileChooser>();
     ApplyRequest(chooser->dialog, request);
+    if (request.mode == FileChooserRequest::Mode::Open) chooser->dialog.openSuffix = FromAnsi(request.defaultSuffix);
     StandOver(chooser->dialog, owner);
     FileChooser* c = chooser.get();
     QObject::connect(&c->dialog, &QDialog::finished, &c->dialog, [c](int) { c->finished = true; });

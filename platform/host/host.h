@@ -1,7 +1,8 @@
 // The one seam to Qt's windowing. The window manager (user/) asks the host to
 // run and wait, to make, place, show and present screen windows, and drains the
 // events the host collected; no code of the editor ever runs inside a Qt event
-// handler except the session-end question, which Qt asks synchronously.
+// handler except the session-end question, which Qt asks synchronously, and
+// what screen readers ask (accessible.h).
 #pragma once
 
 #include <platform/types.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QImage;
+class QPrinter;
 class QWindow;
 
 namespace gdi {
@@ -69,6 +71,7 @@ struct Event {
         Chars,           // committed input-method text
         PaletteChange,
         FontChange,
+        Drop,            // files (`files`) or else text (`text`) dropped at `pos`
     };
     enum State { Normal = 0, Minimized = 1, Maximized = 2 };
     enum Button { NoButton = 0, Left = 1, Right = 2, Middle = 4 };
@@ -88,6 +91,7 @@ struct Event {
     RECT inner{0, 0, 0, 0};    // Geometry: the host window's own rectangle
     RECT margins{0, 0, 0, 0};  // Geometry: the desktop's frame widths
     int state = Normal;
+    std::vector<std::string> files;  // Drop: the names, as the file system has them
 };
 
 std::deque<Event>& PendingEvents();
@@ -131,6 +135,9 @@ QImage SystemIconImage(int iconId, int size);
 double DevicePixelRatio(ScreenWindow* window);
 // The Qt window behind a screen window, for Qt's own dialogs to stand over.
 QWindow* QtWindowOf(ScreenWindow* window);
+// Raises and activates a Qt dialog standing modal over the window (the file
+// chooser); false when there is none.
+bool ActivateModalOver(ScreenWindow* window);
 
 // ---------------------------------------------------------------- file chooser
 
@@ -159,6 +166,71 @@ FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* ow
 bool FileChooserFinished(const FileChooser* chooser);
 // Hides and frees the chooser; what the person chose (rejected while unfinished).
 FileChoice CloseFileChooser(FileChooser* chooser);
+
+// ---------------------------------------------------------------- printers
+
+// One printer choice: a CUPS queue, or a PDF file when `queue` is empty, with
+// its paper and how it prints. Texts are ANSI. Nothing here touches the
+// printer system before it is first called.
+struct PrinterSetup {
+    std::string queue;
+    std::string outputFile;  // PDF only
+    int pageSize = -1;       // a QPageSize id; -1: the printer's default
+    bool landscape = false;
+    int resolution = 0;      // dots per inch; 0: the printer's own
+    bool color = true;
+    int duplex = 0;          // a QPrinter duplex mode
+    int copies = 1;          // the device's own copies; programs mostly make their own
+    bool collate = false;
+};
+
+// The desktop's default queue, else the first one, else a PDF file.
+PrinterSetup DefaultPrinter();
+// A QPrinter set up as the choice says, in the printer's high resolution.
+std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& setup);
+// True when the queue exists (a PDF file always does).
+bool PrinterExists(const PrinterSetup& setup);
+
+// Margins in the unit that a page setup record counts in.
+enum class MarginUnit { Inch, Millimetre };
+struct PageFacts {
+    double paperWidth = 0, paperHeight = 0;             // as oriented
+    double minLeft = 0, minTop = 0, minRight = 0, minBottom = 0;
+};
+PageFacts PageOf(const PrinterSetup& setup, MarginUnit unit);
+// What the desktop measures in: inches where the locale does, else millimetres.
+MarginUnit LocaleMarginUnit();
+
+// Qt's print and page-setup dialogs, shown without a loop of their own: the
+// caller runs the modal loop until PrintingDialogFinished, then closes it.
+struct PrintRequest {
+    PrinterSetup setup;
+    bool offerSelection = true;
+    bool offerPageRange = false;
+    bool selection = false;   // the range chosen when the dialog opens
+    bool collate = false;
+    int copies = 1;
+};
+struct PageSetupRequest {
+    PrinterSetup setup;
+    MarginUnit unit = MarginUnit::Millimetre;
+    bool useMargins = false;  // else the dialog starts from the printer's own
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+struct PrintingChoice {
+    bool accepted = false;
+    PrinterSetup setup;
+    bool selection = false;
+    bool collate = false;
+    int copies = 1;
+    double left = 0, top = 0, right = 0, bottom = 0;  // page setup, in its unit
+};
+class PrintingDialog;
+// Null without a host.
+PrintingDialog* OpenPrintDialog(const PrintRequest& request, ScreenWindow* owner);
+PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& request, ScreenWindow* owner);
+bool PrintingDialogFinished(const PrintingDialog* dialog);
+PrintingChoice ClosePrintingDialog(PrintingDialog* dialog);
 
 // ---------------------------------------------------------------- clipboard
 

@@ -1,17 +1,23 @@
 // One host window per top-level window. It shows the window's surface and turns
 // Qt's events into host events for the window manager; it never calls into the
 // window manager itself.
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -20,9 +26,11 @@
 
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
+#include "host/accessible.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
+#include "user/dragdrop.h"
 
 namespace host {
 
@@ -50,10 +58,17 @@ public:
         }
         setFlags(flags);
         fixedSize_ = !look.popup && !look.thickFrame;
+        minimizable_ = look.popup || look.minimizeBox;
     }
 
     HWND Hwnd() const { return hwnd_; }
+    // Screen readers start here (accessible.cpp); a plain QWindow has none.
+    QAccessibleInterface* accessibleRoot() const override {
+        return QAccessible::queryAccessibleInterface(const_cast<ScreenWindow*>(this));
+    }
     bool FixedSize() const { return fixedSize_; }
+    // Minimised by the program itself, which a window without the box may be.
+    void AllowMinimize() { minimizedByProgram_ = true; }
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
         grabbed_ = grab;
@@ -81,10 +96,17 @@ protected:
         case QEvent::FocusIn: Post(Event::Type::Activate); break;
         case QEvent::FocusOut: Post(Event::Type::Deactivate); break;
         case QEvent::Leave: Post(Event::Type::MouseLeave); break;
-        case QEvent::WindowStateChange: PostState(); break;
+        case QEvent::WindowStateChange:
+            if (RefuseMinimize()) return true;
+            PostState();
+            break;
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: OnDragMove(static_cast<QDragMoveEvent*>(e)); return true;
+        case QEvent::DragLeave: return true;
+        case QEvent::Drop: OnDrop(static_cast<QDropEvent*>(e)); return true;
         default: break;
         }
         return QWindow::event(e);
@@ -128,6 +150,18 @@ private:
         return ev;
     }
     void Post(Event::Type type) { PendingEvents().push_back(Base(type)); }
+
+    // Some desktops offer to minimise a dialog whatever its hints say, and
+    // take its owner down with it; a window without the box comes straight
+    // back, and the owner with it.
+    bool RefuseMinimize() {
+        bool minimized = windowStates() & Qt::WindowMinimized;
+        if (!minimized) minimizedByProgram_ = false;
+        if (!minimized || minimizable_ || minimizedByProgram_) return false;
+        showNormal();
+        requestActivate();
+        return true;
+    }
 
     void PostState() {
         Event ev = Base(Event::Type::State);
@@ -175,6 +209,50 @@ private:
         PendingEvents().push_back(ev);
     }
 
+    // Drops from other programs: files of this machine (folders are no
+    // documents), or plain text. Links are never taken as text.
+    // Qt asks while the drag moves; the window manager says whether the
+    // window under the pointer would take it.
+    static std::vector<std::string> LocalFiles(const QMimeData* data) {
+        std::vector<std::string> files;
+        if (!data->hasUrls()) return files;
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        return files;
+    }
+    POINT DropPoint(const QDropEvent* e) const {
+        QPointF g = mapToGlobal(e->position());
+        return POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
+    }
+    void OnDragMove(QDragMoveEvent* e) {
+        const QMimeData* data = e->mimeData();
+        POINT p = DropPoint(e);
+        bool wanted = data->hasUrls() ? !LocalFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+                                      : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+    void OnDrop(QDropEvent* e) {
+        Event ev = Base(Event::Type::Drop);
+        ev.pos = DropPoint(e);
+        const QMimeData* data = e->mimeData();
+        ev.files = LocalFiles(data);
+        if (!data->hasUrls()) ev.text = kernel::Utf32ToAnsi(data->text().toStdU32String());
+        bool wanted = data->hasUrls() ? !ev.files.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
+                                      : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
+        if (!wanted) {
+            e->ignore();
+            return;
+        }
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        PendingEvents().push_back(std::move(ev));
+    }
+
     void Paint(const QRegion& region) {
         if (!isExposed() || surface_->image.isNull()) return;
         if (store_.size() != size()) store_.resize(size());
@@ -196,6 +274,8 @@ private:
     QBackingStore store_;
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
+    bool minimizable_ = true;
+    bool minimizedByProgram_ = false;
 };
 
 ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner, std::shared_ptr<gdi::Surface> surface) {
@@ -225,9 +305,12 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
     if (!window) return;
     QSize size(std::max(1, innerWidth), std::max(1, innerHeight));
     if (window->size() != size) window->resize(size);
-    if (window->FixedSize()) {
-        window->setMinimumSize(size);
+    if (window->FixedSize() && (window->minimumSize() != size || window->maximumSize() != size)) {
+        // Through limits that never let it grow or shrink: a desktop that saw
+        // room between them on the way offers to maximise it from then on.
+        window->setMinimumSize(window->minimumSize().expandedTo(size));
         window->setMaximumSize(size);
+        window->setMinimumSize(size);
     }
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
 }
@@ -247,7 +330,10 @@ void Show(ScreenWindow* window, ShowMode mode) {
         window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
         window->showNormal();
         break;
-    case ShowMode::Minimized: window->showMinimized(); break;
+    case ShowMode::Minimized:
+        window->AllowMinimize();
+        window->showMinimized();
+        break;
     case ShowMode::Maximized: window->showMaximized(); break;
     }
 }
@@ -297,4 +383,31 @@ double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePi
 
 QWindow* QtWindowOf(ScreenWindow* window) { return window; }
 
+bool ActivateModalOver(ScreenWindow* window) {
+    if (!window) return false;
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == window || !other->isVisible() || other->modality() == Qt::NonModal) continue;
+        if (other->transientParent() != window) continue;
+        other->raise();
+        other->requestActivate();
+        return true;
+    }
+    return false;
+}
+
+namespace a11y {
+
+QWindow* QtWindowOfHwnd(HWND hwnd) {
+    if (!hwnd || !IsRunning()) return nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* screen = dynamic_cast<ScreenWindow*>(window); screen && screen->Hwnd() == hwnd) return screen;
+    return nullptr;
+}
+
+HWND HwndOfQtWindow(QWindow* window) {
+    auto* screen = dynamic_cast<ScreenWindow*>(window);
+    return screen ? screen->Hwnd() : nullptr;
+}
+
+}  // namespace a11y
 }  // namespace host

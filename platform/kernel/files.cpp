@@ -2,20 +2,27 @@
 // ReadFile and WriteFile use. Share mode 0 is an exclusive flock held for the
 // handle's life and any other share mode a shared one, so two openers of ours
 // exclude each other as the classic API says. CREATE_ALWAYS over an existing
-// regular file writes a temporary file beside it that CloseHandle flushes and
-// renames into place, so a failed save leaves the old file as it was. Start
-// reading at CreateFileA, then CloseHandle.
+// regular file writes the new version as an unnamed file in the same folder
+// (a named temporary where the file system has none) that CloseHandle
+// flushes, names and renames into place, so a failed or killed save leaves
+// the old file as it was. Where the old file cannot be replaced it is
+// rewritten in place at CloseHandle: room first, then the bytes, then the
+// cut to length. Start reading at CreateFileA, then CloseHandle.
 #include <platform/kernel.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "kernel/files_testing.h"
@@ -29,8 +36,11 @@ struct File {
     bool canRead = false;
     bool canWrite = false;
     bool wrote = false;
-    std::string tempPath;         // replacing: the new file, renamed over targetPath on close
+    std::string tempPath;         // replacing: the new file's name, renamed over targetPath on close
     std::string targetPath;
+    bool unnamed = false;         // replacing: the new file gets tempPath only once complete
+    bool inPlace = false;         // rewriting a regular file in place: `pending` goes out on close
+    std::string pending;
     std::string createdPath;      // a file this handle created, removed again after a failed write
     dev_t createdDev = 0;
     ino_t createdIno = 0;
@@ -50,6 +60,31 @@ struct InjectedFailure {
 InjectedFailure& Injected() {
     static InjectedFailure failure;
     return failure;
+}
+
+struct FileCallFailures {
+    std::array<int, 7> next{};  // errno per kernel::FileCall; 0: none
+    bool unnamed = true;
+};
+
+FileCallFailures& CallFailures() {
+    static FileCallFailures failures;
+    return failures;
+}
+
+// True, with errno set, when a test asked this call to fail.
+bool Injected(kernel::FileCall call) {
+    int& err = CallFailures().next[static_cast<std::size_t>(call)];
+    if (err == 0) return false;
+    errno = err;
+    err = 0;
+    return true;
+}
+
+int SyncFile(int fd) { return Injected(kernel::FileCall::Sync) ? -1 : fsync(fd); }
+int TruncateFile(int fd, off_t length) { return Injected(kernel::FileCall::Truncate) ? -1 : ftruncate(fd, length); }
+int RenameFile(const std::string& from, const std::string& to) {
+    return Injected(kernel::FileCall::Rename) ? -1 : rename(from.c_str(), to.c_str());
 }
 
 // ---------------------------------------------------------------- errors
@@ -141,7 +176,7 @@ int OpenLocked(const char* path, int flags, DWORD shareMode) {
 bool TruncateRegular(int fd) {
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
-    return !S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0;
+    return !S_ISREG(st.st_mode) || TruncateFile(fd, 0) == 0;
 }
 
 void RememberCreated(const char* path, int fd, File& file) {
@@ -168,45 +203,144 @@ DWORD OpenPlain(const char* path, DWORD creation, DWORD shareMode, File& file) {
     return NO_ERROR;
 }
 
+// ---------------------------------------------------------------- writing
+
+// Writes all of `bytes` at `offset` (-1: at the file position), as the
+// injected failures allow; false with errno set, or 0 for a device that took
+// nothing. `done` counts what went out.
+bool WriteOut(int fd, const char* bytes, std::size_t size, off_t offset, std::size_t* done, DWORD* injectedError) {
+    *done = 0;
+    InjectedFailure& injected = Injected();
+    while (*done < size) {
+        std::size_t chunk = size - *done;
+        if (injected.remaining >= 0) {
+            if (injected.remaining == 0) {
+                *injectedError = injected.error;
+                return false;
+            }
+            chunk = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(chunk), injected.remaining));
+        }
+        if (Injected(kernel::FileCall::Write)) return false;
+        ssize_t put = offset < 0 ? write(fd, bytes + *done, chunk)
+                                 : pwrite(fd, bytes + *done, chunk, offset + static_cast<off_t>(*done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = 0;
+            return false;
+        }
+        *done += static_cast<std::size_t>(put);
+        if (injected.remaining >= 0) injected.remaining -= put;
+    }
+    return true;
+}
+
+DWORD WriteFailure(DWORD injectedError) {
+    if (injectedError != NO_ERROR) return injectedError;
+    return errno == 0 ? static_cast<DWORD>(ERROR_WRITE_FAULT) : ErrorFromWrite(errno);
+}
+
+// ---------------------------------------------------------------- replacing
+
 enum class Replacement { Started, InPlace, Failed };
 
-// Starts writing a new file beside the one `lockedFd` names, with its mode and
-// (where permitted) its owner. The link itself stays a link: realpath names
-// the file it points at, and that is what gets replaced.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An unnamed file can be named later through /proc, or with AT_EMPTY_PATH
+// where we hold the right to; without /proc the named way is safer.
+bool UnnamedFilesCanBeLinked() { return access("/proc/self/fd", X_OK) == 0; }
+
+// The new version as an unnamed file in `folder`: the descriptor, -1 with
+// errno set, or -2 when the file system has no unnamed files.
+int CreateUnnamed(const std::string& folder, int flags) {
+    if (!CallFailures().unnamed || !UnnamedFilesCanBeLinked()) return -2;
+    if (Injected(kernel::FileCall::Create)) return -1;
+    int fd;
+    do fd = open(folder.c_str(), flags | O_TMPFILE | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return -2;
+    return fd;
+}
+
+int CreateNamed(std::string& temp) {
+    if (Injected(kernel::FileCall::Create)) return -1;
+    return mkostemp(temp.data(), O_CLOEXEC);
+}
+
+// A hidden name beside the target, free at the moment, for the unnamed file.
+std::string FreshTempName(const std::string& target) {
+    std::size_t slash = target.find_last_of('/');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned int random = 0;
+        if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) random ^= static_cast<unsigned>(getpid() * 7919 + attempt);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06x", random & 0xFFFFFFu);
+        std::string name = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + suffix;
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+    }
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".new";
+}
+
+// Gives the new version the old one's owner, group and mode. False when the
+// owner or the group cannot be kept: the old file is then written in place,
+// so a save never changes who owns a file.
+bool TakeOver(int fd, const struct stat& old, DWORD* error) {
+    // Owner first: changing it may clear set-id bits that fchmod puts back.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if (fchmod(fd, old.st_mode & 07777) == 0) return true;
+    *error = ErrorFromWrite(errno);
+    return false;
+}
+
+// Starts writing a new file beside the one `lockedFd` names. The link itself
+// stays a link: realpath names the file it points at, and that is what gets
+// replaced.
 Replacement StartReplacement(const char* path, int lockedFd, const struct stat& old, File& file, DWORD* error) {
     char* real = realpath(path, nullptr);
     if (!real) return Replacement::InPlace;
     std::string target(real);
     std::free(real);
-    std::size_t slash = target.find_last_of('/');
-    std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    bool unnamed = true;
+    int fd = CreateUnnamed(FolderOf(target), AccessFlags(file));
+    if (fd == -2) {
+        unnamed = false;
+        std::size_t slash = target.find_last_of('/');
+        temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+        fd = CreateNamed(temp);
+    }
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG) return Replacement::InPlace;
         *error = ErrorFromOpen(errno, path);
         return Replacement::Failed;
     }
-    // Owner first: changing it may clear set-id bits that fchmod puts back.
-    // Without the right to give it away, the new file stays ours.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // tolerated: EPERM
-    }
-    if (fchmod(fd, old.st_mode & 07777) != 0) {
-        *error = ErrorFromWrite(errno);
+    if (!TakeOver(fd, old, error)) {
         close(fd);
-        unlink(temp.c_str());
-        return Replacement::Failed;
+        if (!unnamed) unlink(temp.c_str());
+        return *error == NO_ERROR ? Replacement::InPlace : Replacement::Failed;
     }
     file.fd = fd;
     file.lockFd = lockedFd;
+    file.unnamed = unnamed;
     file.tempPath = temp;
     file.targetPath = target;
     return Replacement::Started;
 }
 
+// Exclusive creation of a file that is not there; a test's injected failure
+// stands for the system refusing it.
+int CreateNew(const char* path, int flags, DWORD shareMode) {
+    struct stat st;
+    if (lstat(path, &st) != 0 && Injected(kernel::FileCall::Create)) return -1;
+    return OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode);
+}
+
 DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
-    int fd = OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode);
+    int fd = CreateNew(path, flags, shareMode);
     if (fd >= 0) {
         RememberCreated(path, fd, file);
         file.fd = fd;
@@ -217,7 +351,8 @@ DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     fd = OpenLocked(path, flags | O_CREAT, shareMode);
     if (fd < 0) return ErrorFromOpen(errno, path);
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_nlink == 1) {
         DWORD error = NO_ERROR;
         switch (StartReplacement(path, fd, st, file, &error)) {
         case Replacement::Started: return NO_ERROR;
@@ -225,12 +360,9 @@ DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
         case Replacement::InPlace: break;
         }
     }
-    if (!TruncateRegular(fd)) {
-        DWORD error = ErrorFromWrite(errno);
-        close(fd);
-        return error;
-    }
+    // In place: the old bytes stay until CloseHandle has the whole new text.
     file.fd = fd;
+    file.inPlace = regular;
     return NO_ERROR;
 }
 
@@ -244,31 +376,122 @@ void RemoveIfStillCreated(const File& file) {
 
 // Makes the rename itself durable; a folder that cannot be synced is tolerated.
 void SyncFolderOf(const std::string& path) {
-    std::string folder = path.substr(0, std::max<std::size_t>(path.find_last_of('/'), 1));
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
 
+// Names the complete unnamed file. Naming by descriptor needs a privilege;
+// /proc names it for anyone.
+int LinkUnnamed(int fd, const std::string& name) {
+    if (Injected(kernel::FileCall::Link)) return -1;
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 DWORD FinishReplacement(File& file) {
     DWORD error = file.writeError;
-    if (error == NO_ERROR && fsync(file.fd) != 0) error = ErrorFromWrite(errno);
+    if (error == NO_ERROR && SyncFile(file.fd) != 0) error = ErrorFromWrite(errno);
+    bool named = !file.unnamed;
+    if (error == NO_ERROR && file.unnamed) {
+        // A name taken meanwhile by someone else: another one.
+        int linked = -1;
+        for (int attempt = 0; attempt < 10 && linked != 0; ++attempt) {
+            file.tempPath = FreshTempName(file.targetPath);
+            linked = LinkUnnamed(file.fd, file.tempPath);
+            if (linked != 0 && errno != EEXIST) break;
+        }
+        if (linked == 0) named = true;
+        else error = ErrorFromWrite(errno);
+    }
     if (close(file.fd) != 0 && error == NO_ERROR) error = ErrorFromWrite(errno);
-    if (error == NO_ERROR && rename(file.tempPath.c_str(), file.targetPath.c_str()) != 0) error = ErrorFromWrite(errno);
+    if (error == NO_ERROR && RenameFile(file.tempPath, file.targetPath) != 0) error = ErrorFromWrite(errno);
     if (error == NO_ERROR)
         SyncFolderOf(file.targetPath);
-    else
+    else if (named)
         unlink(file.tempPath.c_str());
     close(file.lockFd);  // the lock goes only once the new file is in place
     return error;
 }
 
+// The old bytes, to put back after a failure. Empty when they cannot be
+// read (a file we may only write): then only the room taken first protects
+// them.
+std::string OldBytes(const File& file, std::size_t length) {
+    std::string old;
+    int fd = file.canRead ? file.fd : open(("/proc/self/fd/" + std::to_string(file.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return old;
+    old.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        ssize_t n = pread(fd, old.data() + got, length - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    old.resize(got);
+    if (fd != file.fd) close(fd);
+    return old;
+}
+
+// Puts the old bytes and length back as far as the system lets us; no
+// injected failure stops it.
+void PutBack(int fd, const std::string& old, off_t oldSize, off_t newSize) {
+    for (std::size_t done = 0; done < old.size();) {
+        ssize_t put = pwrite(fd, old.data() + done, old.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    if (ftruncate(fd, oldSize) != 0) {
+        // tolerated: the failure itself is what gets reported
+    }
+    // Room taken past the old end and not needed any more.
+    if (newSize > oldSize) fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize);
+    fsync(fd);
+}
+
+// Rewrites a regular file in place with `pending`. The room for the new
+// length is taken first, so a full disk fails before any old byte is
+// touched; a failure later (a device error) puts the old bytes back. Only a
+// crash while the bytes go out can leave a mixture: in place, nothing can
+// promise more.
+DWORD WriteInPlace(File& file) {
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) return ErrorFromWrite(errno);
+    const off_t oldSize = st.st_size, newSize = static_cast<off_t>(file.pending.size());
+    if (newSize > 0) {
+        int taken = Injected(kernel::FileCall::Allocate) ? -1 : fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, newSize);
+        // Without fallocate the bytes put back after a failure must do.
+        if (taken != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            DWORD error = ErrorFromWrite(errno);
+            PutBack(file.fd, std::string(), oldSize, newSize);
+            return error;
+        }
+    }
+    std::string old = OldBytes(file, static_cast<std::size_t>(oldSize));
+    std::size_t done = 0;
+    DWORD injectedError = NO_ERROR, error = NO_ERROR;
+    if (!WriteOut(file.fd, file.pending.data(), file.pending.size(), 0, &done, &injectedError))
+        error = WriteFailure(injectedError);
+    else if (TruncateFile(file.fd, newSize) != 0)
+        error = ErrorFromWrite(errno);
+    else if (SyncFile(file.fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = ErrorFromWrite(errno);
+    if (error != NO_ERROR) PutBack(file.fd, old, oldSize, newSize);
+    return error;
+}
+
 DWORD FinishInPlace(File& file) {
     DWORD error = file.writeError;
-    // Some devices cannot be synced (EINVAL); that is no failure of ours.
-    if (error == NO_ERROR && file.wrote && fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (error == NO_ERROR && file.inPlace) {
+        error = WriteInPlace(file);
+    } else if (error == NO_ERROR && file.wrote && SyncFile(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
+        // Some devices cannot be synced (EINVAL); that is no failure of ours.
         error = ErrorFromWrite(errno);
+    }
     if (error != NO_ERROR) RemoveIfStillCreated(file);
     if (close(file.fd) != 0 && error == NO_ERROR) {
         error = ErrorFromWrite(errno);
@@ -285,6 +508,10 @@ void FailFileWritesAfter(long long bytes, DWORD error) {
     Injected().remaining = bytes < 0 ? -1 : bytes;
     Injected().error = error;
 }
+
+void FailNextFileCall(FileCall call, int err) { CallFailures().next[static_cast<std::size_t>(call)] = err; }
+
+void UseUnnamedFiles(bool use) { CallFailures().unnamed = use; }
 
 }  // namespace kernel
 
@@ -317,6 +544,10 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     if (!file) return Fail(ERROR_INVALID_HANDLE);
     if (overlapped || (!buffer && bytesToRead > 0)) return Fail(ERROR_INVALID_PARAMETER);
     if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
+    if (file->inPlace) {  // the old bytes are gone as far as the handle goes, and it stands at the end
+        SetLastError(NO_ERROR);
+        return TRUE;
+    }
     DWORD done = 0;
     while (done < bytesToRead) {
         ssize_t got = read(file->fd, static_cast<char*>(buffer) + done, bytesToRead - done);
@@ -340,28 +571,22 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
     if (overlapped || (!buffer && bytesToWrite > 0)) return Fail(ERROR_INVALID_PARAMETER);
     if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
     if (file->writeError != NO_ERROR) return Fail(file->writeError);
-    DWORD done = 0;
-    InjectedFailure& injected = Injected();
-    while (done < bytesToWrite) {
-        std::size_t chunk = bytesToWrite - done;
-        if (injected.remaining >= 0) {
-            if (injected.remaining == 0) {
-                file->writeError = injected.error;
-                break;
-            }
-            chunk = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(chunk), injected.remaining));
+    const char* bytes = static_cast<const char*>(buffer);
+    if (file->inPlace) {
+        try {
+            file->pending.append(bytes, bytesToWrite);
+        } catch (const std::bad_alloc&) {
+            return Fail(ERROR_NOT_ENOUGH_MEMORY);
         }
-        ssize_t put = write(file->fd, static_cast<const char*>(buffer) + done, chunk);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            file->writeError = put < 0 ? ErrorFromWrite(errno) : ERROR_WRITE_FAULT;
-            break;
-        }
-        done += static_cast<DWORD>(put);
-        file->wrote = true;
-        if (injected.remaining >= 0) injected.remaining -= put;
+        if (bytesWritten) *bytesWritten = bytesToWrite;
+        SetLastError(NO_ERROR);
+        return TRUE;
     }
-    if (bytesWritten) *bytesWritten = done;
+    std::size_t done = 0;
+    DWORD injectedError = NO_ERROR;
+    if (!WriteOut(file->fd, bytes, bytesToWrite, -1, &done, &injectedError)) file->writeError = WriteFailure(injectedError);
+    if (done > 0) file->wrote = true;
+    if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
     if (file->writeError != NO_ERROR) return Fail(file->writeError);
     SetLastError(NO_ERROR);
     return TRUE;
@@ -379,6 +604,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
         return INVALID_FILE_SIZE;
     }
     auto size = static_cast<unsigned long long>(st.st_size);
+    if (file->inPlace) size = file->pending.size();  // what the file holds once closed
     if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
     SetLastError(NO_ERROR);  // tells a size whose low part is INVALID_FILE_SIZE from a failure
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
@@ -387,7 +613,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 BOOL CloseHandle(HANDLE handle) {
     std::unique_ptr<File> file = Files().Remove(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
-    DWORD error = file->tempPath.empty() ? FinishInPlace(*file) : FinishReplacement(*file);
+    DWORD error = file->targetPath.empty() ? FinishInPlace(*file) : FinishReplacement(*file);
     if (error != NO_ERROR) return Fail(error);
     SetLastError(NO_ERROR);
     return TRUE;

@@ -1,5 +1,6 @@
 // The file module's hook for the testing seam: failures a test cannot make
-// happen for real (a full disk on a machine with room to spare).
+// happen for real (a full disk on a machine with room to spare, a failing
+// sync) and the file systems a test machine may not have.
 #pragma once
 
 #include <platform/types.h>
@@ -9,5 +10,24 @@ namespace kernel {
 // Once `bytes` more have been written through file handles, every further
 // write fails with `error`; -1 turns this off.
 void FailFileWritesAfter(long long bytes, DWORD error);
+
+// The system calls of a save, in the order they come.
+enum class FileCall {
+    Create,    // making the new file, or the new version of an old one
+    Allocate,  // in place: taking the room for the new length
+    Write,
+    Truncate,  // in place: cutting the file to the new length
+    Sync,
+    Link,      // naming the unnamed new version
+    Rename,    // putting the new version over the old one
+};
+
+// The next such call fails with `err` (an errno value) as if the system had
+// said so; 0 turns a pending failure off.
+void FailNextFileCall(FileCall call, int err);
+
+// Off: new versions are named temporary files, as on a file system without
+// unnamed ones.
+void UseUnnamedFiles(bool use);
 
 }  // namespace kernel

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cstdlib>
 #include <deque>
 
 #include "gdi/gdi_internal.h"
@@ -9,6 +10,8 @@
 #include "kernel/clock.h"
 #include "kernel/files_testing.h"
 #include "comdlg/filedlg.h"
+#include "comdlg/printdlg.h"
+#include "gdi/printer.h"
 #include "user/msgbox.h"
 #include "user/wm.h"
 
@@ -69,7 +72,17 @@ void PushKey(host::Event::Type type, int vk, const std::string& text, int modifi
     PumpUntilIdle();
 }
 
+struct PrintingScript {
+    comdlg::PrintingDialogKind kind;
+    comdlg::PrintingAnswer answer;
+    PrinterSpec device;
+    std::string pdfFile;
+};
+
 struct Scripts {
+    std::deque<PrintingScript> printingAnswers;
+    std::vector<PrintingDialogCall> printingCalls;
+    std::vector<PrintJob> jobs;
     std::deque<int> messageBoxAnswers;
     std::vector<MessageBoxCall> messageBoxCalls;
     std::deque<comdlg::FileDialogAnswer> fileDialogAnswers;
@@ -116,16 +129,119 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
     Scripted().fileDialogAnswers.push_back(std::move(answer));
 }
 
+// Paints nothing; keeps what a job did in the scripts' job list.
+class RecordingPrinter : public gdi::PrintDevice {
+public:
+    explicit RecordingPrinter(const PrinterSpec& spec) : spec_(spec) {}
+
+    gdi::PrinterCapabilities Capabilities() const override {
+        gdi::PrinterCapabilities c;
+        c.paperWidth = spec_.paperWidth;
+        c.paperHeight = spec_.paperHeight;
+        c.offsetX = spec_.offsetX;
+        c.offsetY = spec_.offsetY;
+        c.printableWidth = spec_.paperWidth - 2 * spec_.offsetX;
+        c.printableHeight = spec_.paperHeight - 2 * spec_.offsetY;
+        c.dpiX = spec_.dpi;
+        c.dpiY = spec_.dpiY > 0 ? spec_.dpiY : spec_.dpi;
+        return c;
+    }
+    bool BeginDocument(const std::string& name, const std::string&) override {
+        if (spec_.failStartDoc) return false;
+        Scripted().jobs.push_back(PrintJob{name, {}, PrintJob::State::Open});
+        job_ = Scripted().jobs.size() - 1;
+        return true;
+    }
+    bool BeginPage() override {
+        if (static_cast<int>(Job().pages.size()) + 1 == spec_.failStartPage) return false;
+        Job().pages.emplace_back();
+        return true;
+    }
+    bool FinishPage() override { return static_cast<int>(Job().pages.size()) != spec_.failEndPage; }
+    bool FinishDocument() override {
+        Job().state = PrintJob::State::Ended;
+        return !spec_.failEndDoc;
+    }
+    void Abandon() override { Job().state = PrintJob::State::Abandoned; }
+    QPainter* Page() override { return nullptr; }
+    void TextDrawn(const RECT& rect, const std::string& text, const gdi::FontData& font) override {
+        Job().pages.back().texts.push_back(PrintedText{text, rect, font.logFont.lfFaceName, font.logFont.lfHeight});
+    }
+
+private:
+    // ClearScripts may drop the list between tests; a job left open then goes nowhere.
+    PrintJob& Job() {
+        static PrintJob lost;
+        auto& jobs = Scripted().jobs;
+        return job_ < jobs.size() ? jobs[job_] : lost;
+    }
+
+    PrinterSpec spec_;
+    std::size_t job_ = static_cast<std::size_t>(-1);
+};
+
+std::string QueueOf(const host::PrinterSetup& s) { return s.queue; }
+
+HDC PdfPrinter(const std::string& file) {
+    host::PrinterSetup setup;
+    setup.outputFile = file;
+    return gdi::CreatePrinterDC(gdi::QtPrintDevice(setup));
+}
+
+std::optional<comdlg::PrintingAnswer> PrintingStandIn(comdlg::PrintingDialogKind kind, const void* record,
+                                                      const host::PrinterSetup& printer) {
+    PrintingDialogCall call{};
+    call.printer = QueueOf(printer);
+    if (kind == comdlg::PrintingDialogKind::PageSetup) {
+        const auto& psd = *static_cast<const PAGESETUPDLGA*>(record);
+        call.kind = PrintingDialogCall::Kind::PageSetup;
+        call.flags = psd.Flags;
+        call.margins = psd.rtMargin;
+    } else {
+        const auto& pd = *static_cast<const PRINTDLGA*>(record);
+        call.kind = PrintingDialogCall::Kind::Print;
+        call.flags = pd.Flags;
+        call.copies = pd.nCopies;
+    }
+    Scripted().printingCalls.push_back(call);
+    auto& answers = Scripted().printingAnswers;
+    if (answers.empty() || answers.front().kind != kind) return std::nullopt;
+    PrintingScript script = answers.front();
+    answers.pop_front();
+    comdlg::PrintingAnswer answer = script.answer;
+    if (kind == comdlg::PrintingDialogKind::Print && answer.kind == comdlg::PrintingAnswer::Kind::Ok &&
+        (static_cast<const PRINTDLGA*>(record)->Flags & PD_RETURNDC))
+        answer.dc = script.pdfFile.empty() ? CreateRecordingPrinter(script.device) : PdfPrinter(script.pdfFile);
+    return answer;
+}
+
+void QueuePrinting(comdlg::PrintingDialogKind kind, comdlg::PrintingAnswer answer, const PrinterSpec& device = {},
+                   const std::string& pdfFile = {}) {
+    comdlg::SetPrintingStandIn(PrintingStandIn);
+    Scripted().printingAnswers.push_back(PrintingScript{kind, std::move(answer), device, pdfFile});
+}
+
+// The modeless dialog every pump offers messages to first; none when null.
+const HWND*& DialogSlot() {
+    static const HWND* slot = nullptr;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
+    // The machine's printers stay out of the tests: no print server answers.
+    setenv("CUPS_SERVER", "/nonexistent/quillet-tests/cups.sock", 1);
     static char arg0[] = "quillet_tests";
     static char* argv[] = {arg0, nullptr};
     std::string error;
     host::Start(1, argv, host::Backend::Offscreen, &error);
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
+    comdlg::SetPrintingStandIn(PrintingStandIn);
 }
+
+void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
 
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
@@ -136,8 +252,10 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         ++count;
         host::ProcessEvents(0);
     }
@@ -171,6 +289,7 @@ void Reset() {
     }
     Quit().reset();
     HeldButtons() = 0;
+    DialogSlot() = nullptr;
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
@@ -278,6 +397,18 @@ void QueueClose(HWND top) {
     host::PendingEvents().push_back(ev);
 }
 
+void QueueActivate(HWND top) {
+    host::Event ev;
+    if (HWND active = GetActiveWindow()) {
+        ev.type = host::Event::Type::Deactivate;
+        ev.hwnd = active;
+        host::PendingEvents().push_back(ev);
+    }
+    ev.type = host::Event::Type::Activate;
+    ev.hwnd = top;
+    host::PendingEvents().push_back(ev);
+}
+
 void RequestClose(HWND top) {
     QueueClose(top);
     PumpUntilIdle();
@@ -363,10 +494,44 @@ void ScriptFileDialogFailure(DWORD error) {
 std::vector<FileDialogCall> FileDialogCalls() { return Scripted().fileDialogCalls; }
 
 int UnusedAnswers() {
-    return static_cast<int>(Scripted().messageBoxAnswers.size() + Scripted().fileDialogAnswers.size());
+    return static_cast<int>(Scripted().messageBoxAnswers.size() + Scripted().fileDialogAnswers.size() +
+                            Scripted().printingAnswers.size());
 }
 
+HDC CreateRecordingPrinter(const PrinterSpec& spec) {
+    return gdi::CreatePrinterDC(std::make_shared<RecordingPrinter>(spec));
+}
+
+std::vector<PrintJob> PrintJobs() { return Scripted().jobs; }
+
+void ScriptPrintDialog(const PrintAnswer& a) {
+    comdlg::PrintingAnswer answer;
+    answer.kind = comdlg::PrintingAnswer::Kind::Ok;
+    answer.queue = a.printer;
+    answer.selection = a.selection;
+    answer.collate = a.collate;
+    answer.copies = a.copies;
+    QueuePrinting(comdlg::PrintingDialogKind::Print, answer, a.device, a.pdfFile);
+}
+void ScriptPrintDialogCancel() { QueuePrinting(comdlg::PrintingDialogKind::Print, comdlg::PrintingAnswer{}); }
+void ScriptPrintDialogFailure(DWORD error) {
+    QueuePrinting(comdlg::PrintingDialogKind::Print, comdlg::PrintingAnswer::Failed(error));
+}
+void ScriptPageSetup(std::optional<RECT> margins, std::optional<std::string> printer) {
+    comdlg::PrintingAnswer answer;
+    answer.kind = comdlg::PrintingAnswer::Kind::Ok;
+    answer.queue = std::move(printer);
+    answer.margins = margins;
+    QueuePrinting(comdlg::PrintingDialogKind::PageSetup, answer);
+}
+void ScriptPageSetupCancel() { QueuePrinting(comdlg::PrintingDialogKind::PageSetup, comdlg::PrintingAnswer{}); }
+
+std::vector<PrintingDialogCall> PrintingDialogCalls() { return Scripted().printingCalls; }
+
 void ClearScripts() {
+    Scripted().printingAnswers.clear();
+    Scripted().printingCalls.clear();
+    Scripted().jobs.clear();
     Scripted().messageBoxAnswers.clear();
     Scripted().messageBoxCalls.clear();
     Scripted().fileDialogAnswers.clear();
@@ -383,5 +548,13 @@ HDC CreateDeviceDC(int pixelsPerInch) {
 }
 
 void FailWritesAfter(long long bytes, DWORD error) { kernel::FailFileWritesAfter(bytes, error); }
+
+static_assert(static_cast<int>(FileCall::Rename) == static_cast<int>(kernel::FileCall::Rename));
+
+void FailNextFileCall(FileCall call, int err) {
+    kernel::FailNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), err);
+}
+
+void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
 
 }  // namespace seam

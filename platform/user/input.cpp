@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "kernel/clock.h"
+#include "user/dragdrop.h"
 #include "user/wm.h"
 
 namespace wm {
@@ -71,6 +72,19 @@ Window* EnabledOwnedWindow(Window* owner) {
     return nullptr;
 }
 
+// A disabled window hands an activation to what holds it modal: a window of
+// ours it owns, else a desktop dialog over it (the file chooser). False when
+// nothing does.
+bool ActivateModalOf(Window* w) {
+    if (Window* modal = EnabledOwnedWindow(w)) {
+        // Still active to us, but the desktop moved on: ask it back.
+        if (I().active == modal->handle) host::Activate(modal->screen);
+        else SetActiveTopLevel(modal, false);
+        return true;
+    }
+    return host::ActivateModalOver(w->screen);
+}
+
 WPARAM MouseKeys(const host::Event& ev) {
     WPARAM keys = 0;
     if (ev.buttons & host::Event::Left) keys |= MK_LBUTTON;
@@ -118,8 +132,7 @@ Window* PickMouseTarget(const host::Event& ev, bool* viaCapture) {
     if (!top) top = Find(ev.hwnd);
     if (!top) return nullptr;
     if (top->style & WS_DISABLED) {
-        if (ev.type == host::Event::Type::MouseDown)
-            if (Window* modal = EnabledOwnedWindow(top)) SetActiveTopLevel(modal, false);
+        if (ev.type == host::Event::Type::MouseDown) ActivateModalOf(top);
         return nullptr;
     }
     return DeepestAt(top, ev.pos);
@@ -194,6 +207,15 @@ void RouteKey(const host::Event& ev) {
         for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
 }
 
+// The focus belongs to its window across a deactivation: a window whose own
+// handling of WM_ACTIVATE set none (a dialog that skips the default) gets back
+// the child that had it, so its keys still reach that control.
+void KeepFocusOf(Window* w) {
+    HWND back = w->lastFocus;
+    if (w->showState == ShowState::Minimized || !back || !IsChild(w->handle, back)) return;
+    if (IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
+}
+
 void Broadcast(UINT message) {
     // Handles, not pointers: a handler may destroy another window meanwhile.
     std::vector<HWND> tops;
@@ -205,6 +227,8 @@ void Broadcast(UINT message) {
 }
 
 }  // namespace
+
+Window* WindowAt(Window* top, POINT screen) { return DeepestAt(top, screen); }
 
 void HandleHostEvents() {
     auto& events = host::PendingEvents();
@@ -229,6 +253,7 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
+            if (w && (w->style & WS_DISABLED) && ActivateModalOf(w)) break;
             if (w && w->Visible() && !(w->exStyle & WS_EX_NOACTIVATE)) {
                 I().activatedByHost = true;
                 SetActiveTopLevel(w, false);
@@ -251,6 +276,7 @@ void HandleHostEvents() {
         case host::Event::Type::PaletteChange: palette = true; break;
         case host::Event::Type::FontChange: fonts = true; break;
         case host::Event::Type::Expose: break;
+        case host::Event::Type::Drop: TakeDrop(ev.hwnd, ev.pos, ev.files, ev.text); break;
         }
     }
     if (palette) Broadcast(WM_SYSCOLORCHANGE);
@@ -293,6 +319,7 @@ void SetActiveTopLevel(Window* w, bool byClick) {
     if (!(w = Find(next))) return;
     SendMessageA(next, WM_NCACTIVATE, TRUE, 0);
     SendMessageA(next, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    if ((w = Find(next)) && s.active == next && !Find(s.focus)) KeepFocusOf(w);
     if ((w = Find(next)) && askHost) host::Activate(w->screen);
 }
 

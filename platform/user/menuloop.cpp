@@ -206,6 +206,22 @@ bool OpenMenuItemRect(HMENU menu, int position, RECT* screen) {
     return true;
 }
 
+bool MenuModeMark(HWND* owner, HMENU* menu, int* position) {
+    MenuMode* m = Current();
+    if (!m) return false;
+    *owner = m->owner;
+    *menu = nullptr;
+    *position = -1;
+    if (m->popup && m->popup->hot >= 0) {
+        *menu = m->popup->menu;
+        *position = m->popup->hot;
+    } else if (m->bar && m->title >= 0) {
+        *menu = m->bar;
+        *position = m->title;
+    }
+    return true;
+}
+
 }  // namespace wm
 
 using namespace wm;

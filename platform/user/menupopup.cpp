@@ -251,4 +251,9 @@ RECT PopupItemOnScreen(const PopupView& view, int item) {
     return r;
 }
 
+bool IsPopupMenuWindow(HWND hwnd) {
+    char cls[sizeof kClassName + 1];
+    return GetClassNameA(hwnd, cls, sizeof cls) && std::string(cls) == kClassName;
+}
+
 }  // namespace wm

@@ -38,5 +38,7 @@ bool PopupContains(const PopupView& view, POINT screen);
 // The item under a screen point, separators included; -1 for none.
 int PopupItemAt(const PopupView& view, POINT screen);
 RECT PopupItemOnScreen(const PopupView& view, int item);
+// Whether a window is one of the pop-up windows menus open in.
+bool IsPopupMenuWindow(HWND hwnd);
 
 }  // namespace wm

@@ -8,6 +8,7 @@
 // the table kButtonSets.
 #include "user/msgbox.h"
 
+#include <platform/accessibility.h>
 #include <platform/gdi.h>
 #include <platform/kernel.h>
 #include <platform/user.h>
@@ -233,6 +234,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND: return OnCommand(*box, wParam);
     case WM_CLOSE: return OnClose(*box);
+    case WM_GETACCROLE: return ACCROLE_ALERT;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
+#include "user/accessible.h"
 #include "user/wm.h"
 
 namespace wm {
@@ -128,6 +129,7 @@ Window* NextWindowToPaint() {
 void PresentAll() {
     for (Window* top : TopLevels())
         if (top->screen && top->surface && !top->surface->dirty.IsEmpty()) host::Present(top->screen);
+    SyncAccessibility();  // what the screen shows, screen readers hear
 }
 
 void ResizeSurface(Window* top) {

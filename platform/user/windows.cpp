@@ -256,7 +256,12 @@ BOOL DestroyWindow(HWND hwnd) {
         if (w->parent) InvalidateArea(w->parent, w->rect);
         else host::Show(w->screen, host::ShowMode::Hide);
     }
-    if (w->IsTopLevel() && GetActiveWindow() == hwnd) SetActiveTopLevel(nullptr, false);
+    if (w->IsTopLevel() && GetActiveWindow() == hwnd) {
+        // The activation goes back to the owner, as after a dialog.
+        Window* owner = Find(w->owner);
+        bool ownerTakesIt = owner && !owner->destroying && owner->Visible() && !(owner->style & WS_DISABLED);
+        SetActiveTopLevel(ownerTakesIt ? TopLevelOf(owner) : nullptr, false);
+    }
 
     SendDestroy(w);
 

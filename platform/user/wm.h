@@ -168,6 +168,8 @@ int MsUntilInternalTimer();  // -1 when none runs
 // ---------------------------------------------------------------- input
 
 void HandleHostEvents();
+// The deepest visible, enabled window of top under a screen point (top itself at least).
+Window* WindowAt(Window* top, POINT screen);
 void ForgetWindow(Window* w);        // focus, capture, hover, active
 void SetActiveTopLevel(Window* w, bool byClick);
 void UpdateKeyStateFromMessage(const MSG& msg);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks res/toolbar.bmp and res/quillet.ico: that they are well-formed,
-match what the program expects, and are what draw_pictures.py makes from
-its grids today. Exits non-zero and lists every fault found.
+"""Checks res/toolbar.bmp, res/quillet.ico and the desktop's icons in
+res/desktop/icons/: that they are well-formed, match what the program and
+the icon theme expect, and are what draw_pictures.py makes from its grids
+today. Exits non-zero and lists every fault found.
 
 Run from anywhere: python3 res/tools/check_pictures.py
 """
@@ -11,6 +12,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 RES = HERE.parent
@@ -173,12 +176,97 @@ def check_icon(data):
         fault('quillet.ico: images overlap')
 
 
+THEME_SIZES = [16, 24, 32, 48, 64, 128, 256]
+
+
+def grid_pixels(n):
+    return [[draw_pictures.ICON_LEGEND[ch] for ch in row]
+            for row in draw_pictures.parse(draw_pictures.ICONS[n], n, draw_pictures.ICON_LEGEND)]
+
+
+def read_png(name, data):
+    """Rows of (r, g, b, a), or None after a fault."""
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        fault(f'{name}: not a PNG file')
+        return None
+    at, header, idat = 8, None, b''
+    while at < len(data):
+        length, kind = struct.unpack_from('>I4s', data, at)
+        body = data[at + 8: at + 8 + length]
+        crc, = struct.unpack_from('>I', data, at + 8 + length)
+        if zlib.crc32(kind + body) != crc:
+            fault(f'{name}: {kind.decode()} chunk fails its check sum')
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    if not header or header[2:] != (8, 6, 0, 0, 0):
+        fault(f'{name}: wants 8-bit RGBA, not interlaced')
+        return None
+    w, h = header[:2]
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * w
+    if len(raw) != stride * h or any(raw[y * stride] != 0 for y in range(h)):
+        fault(f'{name}: pixel rows are not plain rows of {w}')
+        return None
+    return [[tuple(raw[y * stride + 1 + 4 * x: y * stride + 5 + 4 * x]) for x in range(w)] for y in range(h)]
+
+
+def check_desktop_icons():
+    # Each size is its own grid, or a grid that divides it with every pixel
+    # a square block: no blurred edges at any size.
+    folder = RES / 'desktop' / 'icons'
+    for size in THEME_SIZES:
+        path = folder / f'{size}.png'
+        if not path.exists():
+            fault(f'{path.name}: missing')
+            continue
+        rows = read_png(path.name, path.read_bytes())
+        if rows is None:
+            continue
+        if (len(rows[0]), len(rows)) != (size, size):
+            fault(f'{path.name}: {len(rows[0])}x{len(rows)}, wants {size}x{size}')
+            continue
+        grids = [n for n in sorted(draw_pictures.ICONS, reverse=True) if size % n == 0]
+        if not grids:
+            fault(f'{path.name}: no grid divides {size}')
+            continue
+        n = grids[0]
+        want = [[p for p in row for _ in range(size // n)] for row in grid_pixels(n) for _ in range(size // n)]
+        if rows != want:
+            fault(f'{path.name}: differs from the {n}-pixel grid scaled {size // n} times')
+    # The SVG: its squares, painted in order, are the 48 grid.
+    path = folder / 'scalable.svg'
+    try:
+        root = ElementTree.fromstring(path.read_bytes())
+    except (OSError, ElementTree.ParseError) as e:
+        fault(f'scalable.svg: {e}')
+        return
+    n = draw_pictures.SVG_GRID
+    if root.get('viewBox') != f'0 0 {n} {n}':
+        fault(f'scalable.svg: viewBox {root.get("viewBox")}, wants 0 0 {n} {n}')
+    painted = [[(0, 0, 0, 0)] * n for _ in range(n)]
+    for rect in root.iter('{http://www.w3.org/2000/svg}rect'):
+        x, y, w, h = (int(rect.get(k)) for k in ('x', 'y', 'width', 'height'))
+        colour = rect.get('fill')
+        r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        a = round(float(rect.get('fill-opacity', '1')) * 255)
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                painted[yy][xx] = (r, g, b, a)
+    if painted != grid_pixels(n):
+        fault(f'scalable.svg: differs from the {n}-pixel grid')
+
+
 def check_fresh():
     # The files in res/ must be exactly what the grids make now.
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([sys.executable, str(HERE / 'draw_pictures.py'), tmp], check=True)
-        for name in ('toolbar.bmp', 'quillet.ico'):
-            if (pathlib.Path(tmp) / name).read_bytes() != (RES / name).read_bytes():
+        made = sorted(p.relative_to(tmp) for p in pathlib.Path(tmp).rglob('*') if p.is_file())
+        for name in made:
+            mine = RES / name
+            if not mine.exists() or (pathlib.Path(tmp) / name).read_bytes() != mine.read_bytes():
                 fault(f'{name} is stale: run draw_pictures.py')
 
 
@@ -187,6 +275,7 @@ def main():
     if rows is not None:
         check_toolbar(rows)
     check_icon((RES / 'quillet.ico').read_bytes())
+    check_desktop_icons()
     check_fresh()
     for message in faults:
         print(message)

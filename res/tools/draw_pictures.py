@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Draws the toolbar strip (res/toolbar.bmp) and the program icon
-(res/quillet.ico) from the character grids below, one character per pixel.
+"""Draws the toolbar strip (res/toolbar.bmp), the program icon
+(res/quillet.ico) and the desktop's icons (res/desktop/icons/: a PNG for each
+size of the icon theme and one SVG) from the character grids below, one
+character per pixel.
 
 Run from anywhere: python3 res/tools/draw_pictures.py [output-folder]
-(the folder defaults to res/). The grids are the source of the art; the two
-files are written byte-exactly, so running this again reproduces them.
+(the folder defaults to res/). The grids are the source of the art; every
+file is written byte-exactly, so running this again reproduces them.
 """
 
 import pathlib
 import struct
 import sys
 import textwrap
+import zlib
 
 RES = pathlib.Path(__file__).resolve().parent.parent
 
@@ -314,7 +317,9 @@ ICON_LEGEND = {
 }
 
 # A page of text with a quill finishing the last line; each size drawn
-# on its own grid so it stays crisp.
+# on its own grid so it stays crisp. The resource icon holds 16, 32 and 48;
+# 24 is for the desktop's icon theme alone.
+RESOURCE_ICON_SIZES = (16, 32, 48)
 ICONS = {
     16: '''
     .########.....##
@@ -333,6 +338,32 @@ ICONS = {
     .#WWWWWWWWW#h...
     .###########h...
     ..hhhhhhhhhhh...
+    ''',
+    24: '''
+    ......................##
+    .############........#B#
+    .#WWWWWWWWWW##......#BW#
+    .#WW##W###WW#W#....#BBW#
+    .#WWWWWWWWWW#WW#..#BBWb#
+    .#WWWWWWWWWW######BBBWb#
+    .#WW####W##W##WW#BBBWb#.
+    .#WWWWWWWWWWWWW#BBBWb#..
+    .#WW##W###W####BBBWb#...
+    .#WWWWWWWWWWW#BBBWb#....
+    .#WW#####W###BBBWb#.....
+    .#WWWWWWWWW#BBBWb#......
+    .#WW#W#####BBBWb#h......
+    .#WWWWWWW#BBBWb##h......
+    .#WW##W#W#BWb#WW#h......
+    .#WWWWWWW#Wb#WWW#h......
+    .#WW###W#y#WWWWW#h......
+    .#WWWWW#y#WWWWWW#h......
+    .#WW######W##WWW#h......
+    .#WWWWWWWWWWWWWW#h......
+    .#WW##W####WWWWW#h......
+    .################h......
+    ..hhhhhhhhhhhhhhhh......
+    ........................
     ''',
     32: '''
     ................................
@@ -483,12 +514,75 @@ def icon_file(icons):
     return out + b''.join(data for _, data in images)
 
 
+# ---------------------------------------------------------------- the desktop's icons
+
+# The icon theme's sizes. A size without a grid of its own is the largest
+# grid that divides it, each pixel a square block, so it stays as crisp.
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
+SVG_GRID = 48  # the most detailed grid
+
+
+def theme_grid(size):
+    """The grid a theme size is drawn from and its pixel block size."""
+    for n in sorted(ICONS, reverse=True):
+        if size % n == 0:
+            return n, size // n
+    raise ValueError(f'no grid divides {size}')
+
+
+def png(size):
+    n, scale = theme_grid(size)
+    rows = parse(ICONS[n], n, ICON_LEGEND)
+    raw = bytearray()
+    for row in rows:
+        line = b''.join(bytes(ICON_LEGEND[ch]) * scale for ch in row)
+        raw += (b'\0' + line) * scale  # filter type 0 per row
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def svg():
+    """The 48 grid as squares, runs of one colour on a row joined."""
+    rows = parse(ICONS[SVG_GRID], SVG_GRID, ICON_LEGEND)
+    shapes = []
+    for y, row in enumerate(rows):
+        x = 0
+        while x < SVG_GRID:
+            ch = row[x]
+            end = x
+            while end < SVG_GRID and row[end] == ch:
+                end += 1
+            r, g, b, a = ICON_LEGEND[ch]
+            if a:
+                opacity = '' if a == 255 else f' fill-opacity="{a / 255:.3f}"'
+                shapes.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1"'
+                              f' fill="#{r:02x}{g:02x}{b:02x}"{opacity}/>')
+            x = end
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{0}" viewBox="0 0 {0} {0}"'
+            ' shape-rendering="crispEdges">\n'.format(SVG_GRID) +
+            ''.join(f'  {s}\n' for s in shapes) + '</svg>\n').encode()
+
+
+def desktop_icons():
+    """File name and contents of each of the desktop's icons."""
+    files = [(f'{size}.png', png(size)) for size in THEME_SIZES]
+    return files + [('scalable.svg', svg())]
+
+
 def main():
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else RES
     # Cells 7 to 9 are spare slots: plain background.
     cells = CELLS + [EMPTY] * (CELL_COUNT - len(CELLS))
     (out / 'toolbar.bmp').write_bytes(toolbar_bmp(cells))
-    (out / 'quillet.ico').write_bytes(icon_file(ICONS))
+    (out / 'quillet.ico').write_bytes(icon_file({n: ICONS[n] for n in RESOURCE_ICON_SIZES}))
+    icons = out / 'desktop' / 'icons'
+    icons.mkdir(parents=True, exist_ok=True)
+    for name, data in desktop_icons():
+        (icons / name).write_bytes(data)
 
 
 if __name__ == '__main__':

@@ -162,6 +162,52 @@ TEST_F(FilesTest, TooLongAFileIsRefusedAndTheTextStays) {
     EXPECT_EQ(main.fileTitle[0], '\0');
 }
 
+// Above 4 GiB the low part of the size alone would look small: 4 GiB + 5
+// bytes once loaded as 5 bytes, and Save then cut the file to them.
+TEST_F(FilesTest, AFileOfMoreThan4GiBIsTooLongAndStaysAsItIs) {
+    Type("keep me");
+    main.modified = 0;
+    fs::path huge = dir / "huge.txt";
+    WriteAll(huge, "12345");
+    const std::uintmax_t size = (std::uintmax_t{1} << 32) + 5;
+    fs::resize_file(huge, size);  // sparse: no room taken
+    struct stat st {};
+    ASSERT_EQ(stat(huge.c_str(), &st), 0);
+    if (st.st_blocks > 2048) GTEST_SKIP() << "this file system stores no sparse files";
+    seam::ScriptMessageBox(IDOK);
+    Open(huge);
+    EXPECT_EQ(LastBox(), "File too long!");
+    EXPECT_EQ(Text(), "keep me");
+    EXPECT_EQ(main.fileTitle[0], '\0') << "the refused name does not stay";
+    Type("!");
+    seam::ScriptFileDialogCancel();
+    SendMessageA(main.hwnd, WM_COMMAND, 11844, 0);  // untitled: Save asks, and is cancelled
+    EXPECT_EQ(fs::file_size(huge), size);
+    char head[6] = "";
+    std::ifstream(huge, std::ios::binary).read(head, 5);
+    EXPECT_STREQ(head, "12345");
+}
+
+TEST_F(FilesTest, AfterAFailedSaveAsTheCaptionNamesTheRejectedFileAndSaveTriesItAgain) {
+    fs::path p = dir / "first.txt";
+    WriteAll(p, "first");
+    Open(p);
+    Type("more ");
+    fs::path later = dir / "later" / "second.txt";  // its folder is not there yet
+    seam::ScriptFileDialog(later.string());
+    seam::ScriptMessageBox(IDOK);
+    SendMessageA(main.hwnd, WM_COMMAND, 11845, 0);
+    EXPECT_EQ(LastBox(), "Can't open file!");
+    EXPECT_EQ(Caption(), "second.txt - Quillet");
+    EXPECT_EQ(main.modified, 1);
+    EXPECT_EQ(ReadAll(p), "first");
+    fs::create_directory(dir / "later");
+    SendMessageA(main.hwnd, WM_COMMAND, 11844, 0);  // Save: no dialog, the name shown
+    EXPECT_EQ(ReadAll(later), "more first");
+    EXPECT_EQ(ReadAll(p), "first");
+    EXPECT_EQ(main.modified, 0);
+}
+
 TEST_F(FilesTest, CancelAndDialogFailure) {
     Type("text");
     main.modified = 0;
@@ -188,10 +234,17 @@ TEST_F(FilesTest, AFileThatCannotBeOpenedOrCreated) {
     // A folder given as the file cannot be read as one.
     fs::path folder = dir / "folder.txt";
     fs::create_directory(folder);
+    seam::ScriptMessageBox(IDOK);
     Open(folder);
+    EXPECT_EQ(LastBox(), "Can't open file!");
     EXPECT_EQ(Text(), "text") << "nothing changes";
     EXPECT_EQ(Caption(), "Untitled - Quillet") << "an existing name that could not be loaded does not stay";
-    EXPECT_TRUE(seam::MessageBoxCalls().empty()) << "a file that cannot be opened shows nothing";
+    // A name that exists nowhere says nothing and stays: Save creates it.
+    seam::ClearScripts();
+    Open(dir / "missing.txt");
+    EXPECT_TRUE(seam::MessageBoxCalls().empty());
+    EXPECT_EQ(Text(), "text");
+    EXPECT_STREQ(main.fileTitle, "missing.txt");
 
     // A path under a plain file cannot be created.
     fs::path plain = dir / "plain";
@@ -273,8 +326,11 @@ TEST_F(FilesTest, AnotherProgramHoldingTheFileMakesOpenAndSaveFail) {
     ASSERT_EQ(c, 'y');
     Type("mine");
     main.modified = 0;
+    seam::ScriptMessageBox(IDOK);
     Open(p);
+    EXPECT_EQ(LastBox(), "Can't open file!");
     EXPECT_EQ(Text(), "mine") << "the held file does not load";
+    EXPECT_EQ(Caption(), "Untitled - Quillet");
     std::strcpy(main.filePath, p.c_str());
     std::strcpy(main.fileTitle, "held.txt");
     seam::ScriptMessageBox(IDOK);

@@ -635,6 +635,40 @@ TEST_F(DialogManager, AControlKeepsTheKeysItAsksForWithWM_GETDLGCODE) {
     }
 }
 
+// A multi-line edit keeps its keys, but in a dialog Escape and (unless it
+// wants returns) Enter press the dialog's buttons.
+TEST_F(DialogManager, AMultiLineEditLeavesEscapeAndEnterToTheDialog) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        int key;
+        std::vector<int> commands;
+        const char* text;  // afterwards
+    };
+    const Case cases[] = {
+        {"Enter presses the default button", ES_MULTILINE, VK_RETURN, {kFind}, "ab"},
+        {"Enter with ES_WANTRETURN breaks the line", ES_MULTILINE | ES_WANTRETURN, VK_RETURN, {}, "ab\n"},
+        {"Escape is IDCANCEL", ES_MULTILINE, VK_ESCAPE, {IDCANCEL}, "ab"},
+        {"Escape is IDCANCEL also with ES_WANTRETURN", ES_MULTILINE | ES_WANTRETURN, VK_ESCAPE, {IDCANCEL}, "ab"},
+        {"a read-only text too", ES_MULTILINE | ES_READONLY, VK_RETURN, {kFind}, "ab"},
+        {"Tab stays in the text", ES_MULTILINE, VK_TAB, {}, "ab\t"},
+    };
+    for (const Case& c : cases) {
+        Build();
+        HWND edit = Control(dlg, "EDIT", "ab", c.style | WS_TABSTOP, {10, 130, 190, 190}, 60);
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 2, 2);
+        RunLoop();
+        rec::Log().clear();
+        Press(c.key);
+        EXPECT_EQ(Commands(), c.commands) << c.name;
+        char text[16] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.name;
+        DestroyWindow(dlg);
+    }
+}
+
 TEST_F(DialogManager, MessagesOfOtherWindowsAreLeftAlone) {
     Build();
     HWND other = rec::Top({450, 100, 600, 200});

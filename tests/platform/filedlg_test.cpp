@@ -7,13 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "recorder.h"
 
@@ -343,6 +349,102 @@ TEST_F(FileDialogChooser, AllFilesListsNamesWithoutADot) {
         EXPECT_TRUE(sawText) << c.filterIndex;
         EXPECT_EQ(sawReadme, c.listsReadme) << c.filterIndex;
     }
+}
+
+// Open: an existing file as typed, even without an extension; the default
+// one only for a name that is not there.
+TEST_F(FileDialogChooser, OpenTakesAnExistingNameAsTypedAndExtendsOnlyAMissingOne) {
+    Touch("README");
+    Touch("notes.cpp");
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (Case c : {Case{"README", "README"}, Case{"notes", "notes.cpp"}, Case{"missing", "missing.cpp"}}) {
+        Buffers b;
+        std::strcpy(b.file, Path("x.txt").c_str());
+        OPENFILENAMEA ofn = Record(b);
+        ofn.lpstrDefExt = "cpp";
+        EXPECT_TRUE(Run(false, ofn, [&](QFileDialog& d) { return TypeAndAccept(d, c.typed); })) << c.typed;
+        EXPECT_EQ(std::string(b.file), Path(c.written));
+        EXPECT_EQ(std::string(b.title), c.written);
+    }
+}
+
+// Showing a folder reads no file in it: some files never answer a read, and
+// a chooser guessing types from contents would hang on them.
+TEST_F(FileDialogChooser, ShowingAFolderOpensNoFileInIt) {
+    for (const char* name : {"README", "data", "notes.txt", "image.png", "script"}) {
+        QFile f(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n\x89PNG\r\n\x1a\n some bytes to guess from");
+    }
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.path().toLocal8Bit().constData(), IN_OPEN | IN_ACCESS), 0);
+    Buffers b;
+    b.file[0] = '\0';
+    std::string initial = folder.path().toStdString();
+    OPENFILENAMEA ofn = Record(b);
+    ofn.lpstrInitialDir = initial.c_str();
+    ofn.nFilterIndex = 2;
+    int rows = 0, settled = 0;
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+        auto* list = d.findChild<QListView*>("listView");
+        if (!list || !list->model()) return false;
+        QModelIndex root = list->rootIndex();
+        rows = list->model()->rowCount(root);
+        // Ask for every icon and type, then give the background reader time.
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < list->model()->columnCount(root); ++column) {
+                list->model()->index(row, column, root).data(Qt::DecorationRole);
+                list->model()->index(row, column, root).data(Qt::DisplayRole);
+            }
+        if (rows < 5 || ++settled < 30) return false;
+        d.reject();
+        return true;
+    }));
+    EXPECT_EQ(rows, 5);
+    std::vector<std::string> opened;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;) {
+            auto* e = reinterpret_cast<inotify_event*>(at);
+            if (e->len > 0) opened.emplace_back(e->name);  // unnamed: the folder itself
+            at += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    EXPECT_TRUE(opened.empty()) << "opened " << opened.size() << " times, first " << opened.front();
+}
+
+// The desktop activating the disabled owner (its window list, a click on it)
+// brings the chooser forward instead.
+TEST_F(FileDialogChooser, ActivatingTheDisabledOwnerActivatesTheChooser) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    int step = 0;
+    QWindow *focusedAway = nullptr, *focusedAfter = nullptr, *chooserWindow = nullptr;
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+        switch (step++) {
+        case 0:
+            chooserWindow = d.windowHandle();
+            SetActiveWindow(other);  // the focus elsewhere first
+            return false;
+        case 1:
+            focusedAway = QGuiApplication::focusWindow();
+            seam::QueueActivate(owner);
+            return false;
+        case 2: return false;
+        default:
+            focusedAfter = QGuiApplication::focusWindow();
+            d.reject();
+            return true;
+        }
+    }));
+    ASSERT_TRUE(chooserWindow);
+    EXPECT_NE(focusedAway, chooserWindow);
+    EXPECT_EQ(focusedAfter, chooserWindow);
+    EXPECT_NE(GetActiveWindow(), other);
 }
 
 TEST_F(FileDialogChooser, AQuitEndsItAsACancelAndStaysForTheLoopOutside) {

@@ -1,21 +1,27 @@
 // Files: round trips, saving over an existing file without ever leaving half of
-// it behind, the share-mode locks (in this process and from another), the
-// errors of opening, a full disk (a real one where we may mount, the seam
-// everywhere) and stale handles.
+// it behind (replaced, or rewritten in place), the share-mode locks (in this
+// process and from another), the errors of opening, a full disk (a real one
+// where we may mount, the seam everywhere), a failure at each step of a save
+// and stale handles.
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 #include <platform/windows.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +55,38 @@ int HiddenIn(const std::string& folder) {
     return n;
 }
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether this folder's file system has unnamed files: then a new version
+// has no name at all until it is complete.
+bool UnnamedFilesIn(const std::string& folder) {
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return access("/proc/self/fd", X_OK) == 0;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `steps` as uid and gid 65534 in a child; its result, 90 and up when
+// the child could not become that user.
+int AsNobody(const std::function<int()>& steps) {
+    pid_t pid = fork();
+    if (pid < 0) return 99;
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(90);
+        _exit(steps());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 98;
+    return WEXITSTATUS(status);
+}
+
 HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD creation) {
     return CreateFileA(path.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -68,6 +106,10 @@ protected:
     }
     void TearDown() override {
         seam::FailWritesAfter(-1, 0);
+        seam::UseUnnamedFiles(true);
+        for (auto call : {seam::FileCall::Create, seam::FileCall::Allocate, seam::FileCall::Write, seam::FileCall::Truncate,
+                          seam::FileCall::Sync, seam::FileCall::Link, seam::FileCall::Rename})
+            seam::FailNextFileCall(call, 0);
         if (!mounted_.empty()) umount2(mounted_.c_str(), MNT_DETACH);
         for (const auto& entry : fs::recursive_directory_iterator(dir_))
             if (entry.is_directory() && !entry.is_symlink()) chmod(entry.path().c_str(), 0700);
@@ -85,6 +127,7 @@ using FilesReplace = FilesTest;
 using FilesOpenErrors = FilesTest;
 using FilesSharing = FilesTest;
 using FilesDiskFull = FilesTest;
+using FilesFailedSteps = FilesTest;
 using FilesHandles = FilesTest;
 
 // ---------------------------------------------------------------- round trips
@@ -152,32 +195,59 @@ TEST_F(FilesCreate, NewFilesGet0666LessTheUmask) {
 // ---------------------------------------------------------------- replacing
 
 TEST_F(FilesReplace, OldContentStaysUntilCloseThenTheFileHoldsExactlyTheNewBytes) {
-    std::string path = Path("doc.txt");
-    const std::string old = "the old content, longer than the new";
-    Spit(path, old);
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(path.c_str(), 1234, 2345), 0);
-    }
-    ino_t oldInode = StatOf(path).st_ino;
+    // Unnamed: the new version has no name until complete; named where the
+    // file system has no unnamed files.
+    for (bool unnamed : {true, false}) {
+        if (unnamed && !UnnamedFilesIn(dir_)) continue;
+        seam::UseUnnamedFiles(unnamed);
+        std::string path = Path(unnamed ? "unnamed.txt" : "named.txt");
+        const std::string old = "the old content, longer than the new";
+        Spit(path, old);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), 1234, 2345), 0);
+        }
+        ino_t oldInode = StatOf(path).st_ino;
 
-    HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(WriteAll(h, "new"));
-    EXPECT_EQ(Slurp(path), old) << "replaced before CloseHandle";
-    EXPECT_EQ(HiddenIn(dir_), 1) << "the new file is written beside the old";
-    ASSERT_TRUE(CloseHandle(h));
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(WriteAll(h, "new"));
+        EXPECT_EQ(Slurp(path), old) << "replaced before CloseHandle";
+        EXPECT_EQ(HiddenIn(dir_), unnamed ? 0 : 1) << unnamed;
+        ASSERT_TRUE(CloseHandle(h));
 
-    EXPECT_EQ(Slurp(path), "new");
-    struct stat st = StatOf(path);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_NE(st.st_ino, oldInode) << "written in place, not replaced";
-    if (root) {
-        EXPECT_EQ(st.st_uid, 1234u);
-        EXPECT_EQ(st.st_gid, 2345u);
+        EXPECT_EQ(Slurp(path), "new");
+        struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_NE(st.st_ino, oldInode) << "written in place, not replaced";
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 2345u);
+        }
+        EXPECT_EQ(HiddenIn(dir_), 0);
     }
-    EXPECT_EQ(HiddenIn(dir_), 0);
+}
+
+// A save killed before it is done leaves the folder as it was: the new
+// version never had a name.
+TEST_F(FilesReplace, ASaveKilledMidwayLeavesNothingBehind) {
+    if (!UnnamedFilesIn(dir_)) GTEST_SKIP() << "this file system has no unnamed files";
+    std::string path = Path("doc.txt");
+    Spit(path, "the old content");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
+        kill(getpid(), SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(Slurp(path), "the old content");
 }
 
 TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
@@ -190,7 +260,7 @@ TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
     HANDLE h = Open(link, GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(WriteAll(h, "new target"));
-    EXPECT_EQ(HiddenIn(Path("sub")), 1) << "the new file belongs beside the target";
+    EXPECT_EQ(HiddenIn(Path("sub")), UnnamedFilesIn(Path("sub")) ? 0 : 1) << "the new file belongs beside the target";
     ASSERT_TRUE(CloseHandle(h));
 
     ASSERT_TRUE(fs::is_symlink(link));
@@ -208,8 +278,9 @@ TEST_F(FilesReplace, AFileWithTwoHardLinksIsWrittenInPlace) {
 
     HANDLE h = Open(a, GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(Slurp(b), "") << "truncated in place at the open";
     ASSERT_TRUE(WriteAll(h, "new"));
+    EXPECT_EQ(Slurp(b), "old old old") << "the old bytes go only once the new ones are all there";
+    EXPECT_EQ(GetFileSize(h, nullptr), 3u);
     ASSERT_TRUE(CloseHandle(h));
 
     EXPECT_EQ(Slurp(a), "new");
@@ -347,7 +418,7 @@ TEST_F(FilesSharing, ShareModeZeroExcludesEveryOtherHandle) {
             if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
         }
         EXPECT_EQ(Slurp(path), "keep") << "a refused opener must not truncate, case " << i;
-        EXPECT_EQ(HiddenIn(dir_), c.first.creation == CREATE_ALWAYS ? 1 : 0) << "case " << i;
+        EXPECT_EQ(HiddenIn(dir_), c.first.creation == CREATE_ALWAYS && !UnnamedFilesIn(dir_) ? 1 : 0) << "case " << i;
         EXPECT_TRUE(CloseHandle(first));
         // Closed, the lock is gone.
         HANDLE again = Open(path, kReadAlone);
@@ -458,17 +529,17 @@ TEST_F(FilesDiskFull, ThroughTheSeamEveryKindOfSaveReportsTheFailure) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_FALSE(fs::exists(Path("new.txt")));
 
-    // In place (two links): nothing to keep, but the close still says so.
+    // In place (two links): the bytes go out at the close, which says so;
+    // the old ones are put back.
     Spit(Path("a.txt"), "old");
     fs::create_hard_link(Path("a.txt"), Path("b.txt"));
-    seam::FailWritesAfter(0, ERROR_HANDLE_DISK_FULL);
+    seam::FailWritesAfter(2, ERROR_HANDLE_DISK_FULL);
     h = Open(Path("a.txt"), GENERIC_WRITE, 0, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteAll(h, "new"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_DISK_FULL));
+    EXPECT_TRUE(WriteAll(h, "newer"));
     EXPECT_FALSE(CloseHandle(h));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_DISK_FULL));
-    EXPECT_TRUE(fs::exists(Path("a.txt"))) << "a file this handle did not create is never removed";
+    EXPECT_EQ(Slurp(Path("b.txt")), "old") << "a file this handle did not create is never removed";
 
     // Turned off, saving works again.
     seam::FailWritesAfter(-1, 0);
@@ -479,16 +550,134 @@ TEST_F(FilesDiskFull, ThroughTheSeamEveryKindOfSaveReportsTheFailure) {
     EXPECT_EQ(Slurp(Path("doc.txt")), "fine");
 }
 
+// In place on a disk too full for the new length: 0 when the save fails
+// with ERROR_DISK_FULL and leaves the old bytes, else the failing step. Safe
+// in a child that changed its user.
+int FailedInPlaceSave(const std::string& path, const std::string& old) {
+    HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    const std::string chunk(8 * 1024, 'n');
+    for (int i = 0; i < 25; ++i)
+        if (!WriteAll(h, chunk)) return 2;  // gathered: the close writes them
+    if (CloseHandle(h)) return 3;
+    if (GetLastError() != static_cast<DWORD>(ERROR_DISK_FULL)) return 4;
+    if (Slurp(path) != old) return 5;
+    return 0;
+}
+
 TEST_F(FilesDiskFull, OnARealFullFilesystemTheOldFileStays) {
     std::string mnt = Path("mnt");
     fs::create_directory(mnt);
-    if (geteuid() != 0 || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+    if (geteuid() != 0 || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     mounted_ = mnt;
+    // Replaced: the new version runs out of room, the old one stays.
     DWORD written = ExpectFailedSaveKeepsTheOldFile(mnt);
     EXPECT_LT(written, 200u * 1024);
+
+    // In place, because of a second link: the room is taken before any old byte goes.
+    const std::string old(1024, 'o');
+    Spit(mnt + "/a.txt", old);
+    fs::create_hard_link(mnt + "/a.txt", mnt + "/b.txt");
+    EXPECT_EQ(FailedInPlaceSave(mnt + "/a.txt", old), 0) << "failing step";
+    EXPECT_EQ(Slurp(mnt + "/b.txt"), old);
+
+    // In place, because an unprivileged user may not write in the folder.
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    std::string ro = mnt + "/ro";
+    fs::create_directory(ro);
+    Spit(ro + "/doc.txt", old);
+    ASSERT_EQ(chown((ro + "/doc.txt").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    EXPECT_EQ(AsNobody([&] { return access(ro.c_str(), W_OK) == 0 ? 91 : FailedInPlaceSave(ro + "/doc.txt", old); }), 0)
+        << "failing step";
+    EXPECT_EQ(Slurp(ro + "/doc.txt"), old);
+    EXPECT_EQ(NamesIn(mnt), (std::vector<std::string>{"a.txt", "b.txt", "doc.txt", "ro"}));
+    EXPECT_EQ(NamesIn(ro), std::vector<std::string>{"doc.txt"});
     EXPECT_EQ(umount2(mnt.c_str(), 0), 0);
     mounted_.clear();
+}
+
+// Nobody saving a root-owned file anyone may write, in nobody's own folder:
+// a replacement would hand the file to nobody, so it is rewritten in place.
+TEST_F(FilesReplace, AFileWhoseOwnerCannotBeKeptIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    std::string folder = Path("nobody");
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+    std::string path = folder + "/shared.txt";
+    Spit(path, "the old text, longer");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    struct stat before = StatOf(path);
+    ASSERT_EQ(before.st_uid, 0u);
+    int step = AsNobody([&] {
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE) return 1;
+        if (!WriteAll(h, "new")) return 2;
+        return CloseHandle(h) ? 0 : 3;
+    });
+    EXPECT_EQ(step, 0) << "failing step";
+    struct stat after = StatOf(path);
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"shared.txt"});
+}
+
+// ---------------------------------------------------------------- a failure at each step
+
+TEST_F(FilesFailedSteps, AFailureAtAnyStepReportsItLeavesTheOldFileAndNothingElse) {
+    enum class Kind { Unnamed, Named, InPlace, New };
+    using Call = seam::FileCall;
+    struct Case {
+        Kind kind;
+        Call call;
+        int afterBytes;  // >= 0: the write fails after that many bytes instead
+    };
+    const Case cases[] = {
+        {Kind::Unnamed, Call::Create, -1}, {Kind::Unnamed, Call::Write, -1}, {Kind::Unnamed, Call::Write, 5},
+        {Kind::Unnamed, Call::Sync, -1},   {Kind::Unnamed, Call::Link, -1},  {Kind::Unnamed, Call::Rename, -1},
+        {Kind::Named, Call::Create, -1},   {Kind::Named, Call::Write, 5},    {Kind::Named, Call::Sync, -1},
+        {Kind::Named, Call::Rename, -1},   {Kind::InPlace, Call::Allocate, -1}, {Kind::InPlace, Call::Write, -1},
+        {Kind::InPlace, Call::Write, 5},   {Kind::InPlace, Call::Truncate, -1}, {Kind::InPlace, Call::Sync, -1},
+        {Kind::New, Call::Create, -1},     {Kind::New, Call::Write, 5},      {Kind::New, Call::Sync, -1},
+    };
+    const std::string old = "the old content, longer than the new", fresh = "the new content";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (c.kind == Kind::Unnamed && !UnnamedFilesIn(dir_)) continue;
+        std::string folder = Path("case" + std::to_string(i));
+        fs::create_directory(folder);
+        std::string path = folder + "/doc.txt";
+        if (c.kind != Kind::New) Spit(path, old);
+        if (c.kind == Kind::InPlace) fs::create_hard_link(path, folder + "/link.txt");
+        std::vector<std::string> before = NamesIn(folder);
+        seam::UseUnnamedFiles(c.kind != Kind::Named);
+        if (c.afterBytes >= 0) seam::FailWritesAfter(c.afterBytes, ERROR_DISK_FULL);
+        else seam::FailNextFileCall(c.call, ENOSPC);
+
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        DWORD error = GetLastError();
+        if (h != INVALID_HANDLE_VALUE) {
+            WriteAll(h, fresh);
+            EXPECT_FALSE(CloseHandle(h)) << "case " << i << ": the failure went unreported";
+            error = GetLastError();
+        } else {
+            EXPECT_EQ(c.call, Call::Create) << "case " << i << ": only making the file fails the open";
+        }
+        seam::FailWritesAfter(-1, 0);
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_DISK_FULL)) << "case " << i;
+        EXPECT_EQ(NamesIn(folder), before) << "case " << i;
+        if (c.kind != Kind::New) {
+            EXPECT_EQ(Slurp(path), old) << "case " << i;
+        }
+        if (c.kind == Kind::InPlace) {
+            EXPECT_EQ(Slurp(folder + "/link.txt"), old) << "case " << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- handles

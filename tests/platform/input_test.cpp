@@ -190,6 +190,26 @@ TEST_F(Input, ActivationSettlesOnTheWindowAskedForLast) {
     EXPECT_EQ(GetActiveWindow(), other);
 }
 
+TEST_F(Input, AWindowThatSkipsTheDefaultActivationGetsItsFocusBack) {
+    HWND other = rec::Top({150, 150, 300, 300});
+    // top's procedure takes WM_ACTIVATE itself, as a modal dialog does.
+    rec::OnMessage() = [this](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (hwnd == top && msg == WM_ACTIVATE) return 0;
+        return std::nullopt;
+    };
+    SetFocus(child);
+    SetActiveWindow(other);
+    EXPECT_EQ(GetFocus(), other);
+    SetActiveWindow(top);
+    EXPECT_EQ(GetFocus(), child) << "the keys would reach no control";
+    // A hidden or disabled control is not given the focus again.
+    SetActiveWindow(other);
+    EnableWindow(child, FALSE);
+    SetActiveWindow(top);
+    EXPECT_EQ(GetFocus(), nullptr);
+    rec::OnMessage() = nullptr;
+}
+
 struct DoubleClickCase {
     const char* name;
     UINT classStyle;

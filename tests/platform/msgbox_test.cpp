@@ -4,6 +4,9 @@
 // and a box still open long after the last step fails and is destroyed.
 #include <platform/gdi.h>
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -361,6 +364,67 @@ TEST_F(MessageBoxes, TheOwnerIsDisabledMeanwhileStillRunsAndGetsItsFocusBack) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_EQ(GetFocus(), child) << "the focus back where it was";
+}
+
+// The desktop activating the disabled owner (its window list, a click on
+// it) brings the box forward instead.
+TEST_F(MessageBoxes, ActivatingTheDisabledOwnerActivatesTheBox) {
+    HWND box = nullptr, activeAfterList = nullptr, activeAfterClick = nullptr;
+    std::size_t ownerActivations = 1;
+    int answer = RunBox(owner, "Wait", "Owner", MB_OK,
+                        {[&](HWND b) {
+                             box = b;
+                             rec::Log().clear();
+                             seam::QueueActivate(owner);
+                         },
+                         [&](HWND) {
+                             activeAfterList = GetActiveWindow();
+                             seam::QueueActivate(nullptr);  // the box loses the focus to another program
+                             seam::Click(seam::ClientPoint(owner, 300, 300));
+                         },
+                         [&](HWND) {
+                             activeAfterClick = GetActiveWindow();
+                             ownerActivations = rec::Count(owner, WM_ACTIVATE);
+                         },
+                         kEnter});
+    EXPECT_EQ(answer, IDOK);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(activeAfterList, box);
+    EXPECT_EQ(activeAfterClick, box);
+    EXPECT_EQ(ownerActivations, 0u) << "the disabled owner was never made active";
+}
+
+QWindow* HostWindowTitled(const char* title) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->title() == QLatin1String(title)) return w;
+    return nullptr;
+}
+
+// Some desktops offer to minimise any dialog and take its owner with it; a
+// box has no minimise box, so it comes straight back. The owner has one.
+TEST_F(MessageBoxes, ADesktopMinimisingTheBoxGetsItBack) {
+    bool found = false, boxIconic = true;
+    Qt::WindowStates boxStates = Qt::WindowMinimized;
+    RunBox(owner, "Wait", "Minimise me", MB_OK,
+           {[&](HWND) {
+                QWindow* w = HostWindowTitled("Minimise me");
+                found = w != nullptr;
+                if (w) w->setWindowStates(Qt::WindowMinimized);
+            },
+            [&](HWND box) {
+                QWindow* w = HostWindowTitled("Minimise me");
+                boxStates = w ? w->windowStates() : Qt::WindowMinimized;
+                boxIconic = IsIconic(box) != FALSE;
+            },
+            kEnter});
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(boxStates & Qt::WindowMinimized);
+    EXPECT_FALSE(boxIconic);
+    QWindow* top = HostWindowTitled("top");
+    ASSERT_TRUE(top);
+    top->setWindowStates(Qt::WindowMinimized);
+    seam::PumpUntilIdle();
+    EXPECT_TRUE(IsIconic(owner)) << "a window with the box minimises";
 }
 
 TEST_F(MessageBoxes, AnAlreadyDisabledOwnerStaysDisabled) {

@@ -13,6 +13,27 @@ BOOL DeleteDC(HDC hdc);
 int GetDeviceCaps(HDC hdc, int index);
 COLORREF GetPixel(HDC hdc, int x, int y);
 
+// ---------------------------------------------------------------- printing
+
+// A printer DC comes from PrintDlgA with PD_RETURNDC. Its origin is the corner
+// of the printable area; every size is in the printer's own dots.
+struct DOCINFOA {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFOA* LPDOCINFOA;
+
+#define SP_ERROR (-1)
+
+int StartDocA(HDC hdc, const DOCINFOA* info);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+
 #define HORZSIZE 4
 #define VERTSIZE 6
 #define HORZRES 8

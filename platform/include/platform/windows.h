@@ -7,3 +7,5 @@
 #include <platform/gdi.h>
 #include <platform/comdlg.h>
 #include <platform/winmain.h>
+#include <platform/shellapi.h>
+#include <platform/accessibility.h>

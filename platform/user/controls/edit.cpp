@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "user/controls/edit_access.h"
 #include "user/controls/edit_view.h"
 #include "user/wm.h"
 
@@ -522,10 +523,16 @@ LRESULT OnLineLength(View& v, WPARAM offset) {
     return static_cast<LRESULT>(r.end - r.start);
 }
 
-LRESULT OnGetDlgCode(View& v) {
+// A multi-line edit keeps every key but Escape, and Enter unless it wants
+// returns: in a dialog those press its buttons.
+LRESULT OnGetDlgCode(View& v, LPARAM lParam) {
     LRESULT code = DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    if (v.multiline) code |= DLGC_WANTALLKEYS;
-    return code;
+    if (!v.multiline) return code;
+    const auto* m = reinterpret_cast<const MSG*>(lParam);
+    bool key = m && (m->message == WM_KEYDOWN || m->message == WM_CHAR);
+    if (key && m->wParam == VK_ESCAPE) return code;
+    if (key && m->wParam == VK_RETURN && !(v.style & ES_WANTRETURN)) return code;
+    return code | DLGC_WANTALLKEYS;
 }
 
 LRESULT OnNcDestroy(HWND hwnd) {
@@ -558,7 +565,7 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER: OnTimer(v, wParam); return 0;
     case WM_VSCROLL: OnVScroll(v, wParam); return 0;
     case WM_HSCROLL: OnHScroll(v, wParam); return 0;
-    case WM_GETDLGCODE: return OnGetDlgCode(v);
+    case WM_GETDLGCODE: return OnGetDlgCode(v, lParam);
     case EM_GETSEL: return OnGetSel(v, wParam, lParam);
     case EM_SETSEL: return OnSetSel(v, wParam, lParam);
     case EM_SCROLLCARET: ScrollToCaret(v); return TRUE;
@@ -593,6 +600,18 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     View* v = Find(hwnd);
     if (!v) return DefWindowProcA(hwnd, msg, wParam, lParam);
     return Dispatch(*v, msg, wParam, lParam);
+}
+
+const View* ViewOf(HWND hwnd) { return Find(hwnd); }
+
+// As the middle button pastes: the caret goes to the point first.
+void InsertAt(HWND hwnd, POINT client, const std::string& text) {
+    View* v = Find(hwnd);
+    if (!v || text.empty() || v->readOnly) return;
+    SetFocus(hwnd);
+    std::size_t at = OffsetAtPoint(*v, client);
+    Select(*v, at, at);
+    Paste(*v, text);
 }
 
 }  // namespace edit

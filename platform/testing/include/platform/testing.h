@@ -23,6 +23,10 @@ int PumpUntilIdle(int maxMessages = 100000);
 // Pumps until the condition holds; false when it never did within maxTurns.
 bool PumpUntil(const std::function<bool()>& condition, int maxTurns = 1000);
 std::optional<int> TakeQuit();
+// The program's loop offers every message to its modeless dialog first
+// (IsDialogMessageA); with a slot given, every pump does so with the handle
+// the slot holds at that moment. Null turns it off, and so does Reset.
+void PumpThroughDialog(const HWND* dialog);
 // Drops what a test left behind: queued messages, a pending quit, windows.
 void Reset();
 
@@ -64,6 +68,10 @@ void QueueKeyUp(int vk, int modifiers = 0);
 void RequestClose(HWND topLevel);
 // The same request left for whichever message loop runs next.
 void QueueClose(HWND topLevel);
+// The desktop activates a top-level window (from its window list, say), the
+// one it had active losing the focus first; null: another program's window.
+// Left for the next message loop.
+void QueueActivate(HWND topLevel);
 // The desktop's window manager resizes a top-level window's host window.
 void HostResize(HWND topLevel, int innerWidth, int innerHeight);
 
@@ -112,7 +120,71 @@ struct FileDialogCall {
 };
 // Every valid file dialog call since the last ClearScripts, scripted or shown.
 std::vector<FileDialogCall> FileDialogCalls();
-// Scripted answers (message boxes and file dialogs) not taken yet. The test
+// A recording printer: a printer DC that paints nothing and keeps its jobs,
+// their pages and every text drawn, with the rectangle it was drawn in. Its
+// sizes are in its own dots; a step can be made to fail.
+struct PrinterSpec {
+    int dpi = 600;
+    int dpiY = 0;            // 0: as dpi
+    int paperWidth = 5100;   // 8.5 by 11 inches at 600 dots per inch
+    int paperHeight = 6600;
+    int offsetX = 0;         // where the printable area starts
+    int offsetY = 0;
+    bool failStartDoc = false;
+    int failStartPage = 0;   // the page (from 1) whose StartPage fails; 0: none
+    int failEndPage = 0;
+    bool failEndDoc = false;
+};
+struct PrintedText {
+    std::string text;
+    RECT rect;
+    std::string face;        // the face asked for
+    int height;              // the font's lfHeight
+};
+struct PrintedPage {
+    std::vector<PrintedText> texts;
+};
+struct PrintJob {
+    enum class State { Open, Ended, Abandoned };
+    std::string name;
+    std::vector<PrintedPage> pages;
+    State state = State::Open;
+};
+HDC CreateRecordingPrinter(const PrinterSpec& spec = {});
+// Every job of every recording printer since the last ClearScripts.
+std::vector<PrintJob> PrintJobs();
+
+// Scripted answers for PrintDlgA and PageSetupDlgA (a shown one; the default
+// query of PSD_RETURNDEFAULT is never scripted), first in first out. OK in
+// the Print dialog returns a recording printer made from `device` when the
+// call asks for a DC. `printer` is the queue chosen ("" a PDF file); unset
+// keeps the one the dialog started with.
+struct PrintAnswer {
+    bool selection = false;
+    bool collate = false;
+    int copies = 1;
+    std::optional<std::string> printer;
+    PrinterSpec device;
+    std::string pdfFile;  // non-empty: a real printer DC writing this PDF file instead
+};
+void ScriptPrintDialog(const PrintAnswer& answer);
+void ScriptPrintDialogCancel();
+void ScriptPrintDialogFailure(DWORD error);
+// Margins in the record's unit; unset keeps those it started with.
+void ScriptPageSetup(std::optional<RECT> margins, std::optional<std::string> printer = {});
+void ScriptPageSetupCancel();
+struct PrintingDialogCall {
+    enum class Kind { PageSetup, Print };
+    Kind kind;
+    DWORD flags;
+    std::string printer;  // the queue it started with; "" a PDF file
+    RECT margins;         // page setup
+    WORD copies;          // print
+};
+// Every page setup and print dialog call since the last ClearScripts, scripted or shown.
+std::vector<PrintingDialogCall> PrintingDialogCalls();
+
+// Scripted answers (message boxes and every dialog) not taken yet. The test
 // main fails a test that leaves any.
 int UnusedAnswers();
 // Drops the scripted answers and the recorded calls.
@@ -128,5 +200,16 @@ HDC CreateDeviceDC(int pixelsPerInch);
 // Once that many more bytes have been written through file handles, every
 // further write fails with `error` (ERROR_DISK_FULL, say); -1 turns it off.
 void FailWritesAfter(long long bytes, DWORD error);
+
+// The system calls of a save, in the order they come: making the new file,
+// taking room (in place), writing, cutting to length (in place), syncing,
+// naming the unnamed new version, renaming it over the old one.
+enum class FileCall { Create, Allocate, Write, Truncate, Sync, Link, Rename };
+// The next such call fails with `err`, an errno value, as if the system had
+// said so; 0 turns a pending failure off.
+void FailNextFileCall(FileCall call, int err);
+// Off: saves write their new version as a named temporary file, as on a
+// file system without unnamed files. On by default.
+void UseUnnamedFiles(bool use);
 
 }  // namespace seam

@@ -1,0 +1,250 @@
+// Printers and Qt's print and page-setup dialogs. A printer choice travels as
+// a PrinterSetup, and a QPrinter is made from it whenever one is needed, so no
+// printer object outlives its dialog or its print job. The dialogs are shown
+// without exec(), like the file chooser: the caller's modal loop serves them.
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QWindow>
+
+#include <memory>
+
+#include "host/host.h"
+#include "kernel/codepage.h"
+
+namespace host {
+
+namespace {
+
+QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+std::string ToAnsi(const QString& s) { return kernel::Utf32ToAnsi(s.toStdU32String()); }
+
+QPageLayout::Unit QtUnit(MarginUnit unit) {
+    return unit == MarginUnit::Inch ? QPageLayout::Inch : QPageLayout::Millimeter;
+}
+
+PrinterSetup SetupOf(const QPrinter& p) {
+    PrinterSetup s;
+    if (p.outputFormat() == QPrinter::NativeFormat && p.outputFileName().isEmpty()) s.queue = ToAnsi(p.printerName());
+    else s.outputFile = ToAnsi(p.outputFileName());
+    s.pageSize = static_cast<int>(p.pageLayout().pageSize().id());
+    s.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
+    s.resolution = p.resolution();
+    s.color = p.colorMode() == QPrinter::Color;
+    s.duplex = static_cast<int>(p.duplex());
+    return s;
+}
+
+// The printer's smallest margins: the DC's origin is the printable corner.
+void UseMinimumMargins(QPrinter& p) {
+    QPageLayout layout = p.pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    p.setPageLayout(layout);
+}
+
+}  // namespace
+
+std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& s) {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (s.queue.empty()) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(FromAnsi(s.outputFile));
+    } else {
+        p->setOutputFormat(QPrinter::NativeFormat);
+        p->setPrinterName(FromAnsi(s.queue));
+    }
+    if (s.pageSize >= 0 && s.pageSize != QPageSize::Custom)
+        p->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(s.pageSize)));
+    p->setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (s.resolution > 0) p->setResolution(s.resolution);
+    p->setColorMode(s.color ? QPrinter::Color : QPrinter::GrayScale);
+    p->setDuplex(static_cast<QPrinter::DuplexMode>(s.duplex));
+    p->setCopyCount(s.copies > 0 ? s.copies : 1);
+    p->setCollateCopies(s.collate);
+    p->setFullPage(false);
+    UseMinimumMargins(*p);
+    return p;
+}
+
+PrinterSetup DefaultPrinter() {
+    PrinterSetup s;
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        QStringList names = QPrinterInfo::availablePrinterNames();
+        if (!names.isEmpty()) info = QPrinterInfo::printerInfo(names.front());
+    }
+    if (!info.isNull()) s.queue = ToAnsi(info.printerName());
+    std::unique_ptr<QPrinter> p = MakePrinter(s);
+    PrinterSetup made = SetupOf(*p);
+    made.queue = s.queue;
+    made.outputFile.clear();
+    return made;
+}
+
+bool PrinterExists(const PrinterSetup& s) {
+    return s.queue.empty() || !QPrinterInfo::printerInfo(FromAnsi(s.queue)).isNull();
+}
+
+MarginUnit LocaleMarginUnit() {
+    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? MarginUnit::Millimetre : MarginUnit::Inch;
+}
+
+PageFacts PageOf(const PrinterSetup& s, MarginUnit unit) {
+    std::unique_ptr<QPrinter> p = MakePrinter(s);
+    QPageLayout layout = p->pageLayout();
+    QRectF paper = layout.fullRect(QtUnit(unit));
+    // Minimum margins come in the layout's own unit.
+    layout.setUnits(QtUnit(unit));
+    QMarginsF min = layout.minimumMargins();
+    return PageFacts{paper.width(), paper.height(), min.left(), min.top(), min.right(), min.bottom()};
+}
+
+// ---------------------------------------------------------------- the dialogs
+
+class PrintingDialog {
+public:
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QDialog> dialog;
+    bool print = false;
+    MarginUnit unit = MarginUnit::Millimetre;
+    bool finished = false;
+};
+
+namespace {
+
+// Modal to its owner where the owner's window is known.
+void StandOver(QDialog& d, ScreenWindow* owner) {
+    QWindow* parent = QtWindowOf(owner);
+    if (!parent) {
+        d.setWindowModality(Qt::ApplicationModal);
+        return;
+    }
+    d.winId();
+    if (d.windowHandle()) d.windowHandle()->setTransientParent(parent);
+    d.setWindowModality(Qt::WindowModal);
+}
+
+PrintingDialog* Show(std::unique_ptr<PrintingDialog> owned, ScreenWindow* owner) {
+    PrintingDialog* d = owned.get();
+    StandOver(*d->dialog, owner);
+    QObject::connect(d->dialog.get(), &QDialog::finished, d->dialog.get(), [d](int) { d->finished = true; });
+    d->dialog->show();
+    d->dialog->raise();
+    d->dialog->activateWindow();
+    return owned.release();
+}
+
+// Qt's dialog keeps the page ranges offered even without its page-range
+// option, and a reversed order: a program that lays out its own pages and
+// hands them over in order can honour neither.
+void HidePageRange(QDialog& d) {
+    for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "reverse"})
+        if (QWidget* w = d.findChild<QWidget*>(QLatin1String(name))) w->hide();
+    for (QLabel* label : d.findChildren<QLabel*>())
+        if (label->text() == QDialog::tr("to") || label->buddy() == d.findChild<QWidget*>(QStringLiteral("to")))
+            label->hide();
+}
+
+}  // namespace
+
+PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
+    if (!IsRunning()) return nullptr;
+    auto d = std::make_unique<PrintingDialog>();
+    d->print = true;
+    d->printer = MakePrinter(r.setup);
+    d->printer->setCopyCount(r.copies > 0 ? r.copies : 1);
+    d->printer->setCollateCopies(r.collate);
+    d->printer->setPrintRange(r.selection && r.offerSelection ? QPrinter::Selection : QPrinter::AllPages);
+    auto dialog = std::make_unique<QPrintDialog>(d->printer.get());
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies |
+                                                       QAbstractPrintDialog::PrintShowPageSize;
+    if (r.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
+    if (r.offerPageRange) options |= QAbstractPrintDialog::PrintPageRange;
+    dialog->setOptions(options);
+    d->dialog = std::move(dialog);
+    PrintingDialog* shown = Show(std::move(d), owner);
+    if (!r.offerPageRange) HidePageRange(*shown->dialog);
+    return shown;
+}
+
+PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* owner) {
+    if (!IsRunning()) return nullptr;
+    auto d = std::make_unique<PrintingDialog>();
+    d->unit = r.unit;
+    d->printer = MakePrinter(r.setup);
+    QPageLayout layout = d->printer->pageLayout();
+    layout.setUnits(QtUnit(r.unit));
+    if (r.useMargins) {
+        // Below the printer's smallest margins the layout refuses them: keep the smallest.
+        QMarginsF min = layout.minimumMargins();
+        layout.setMargins(QMarginsF(std::max(r.left, min.left()), std::max(r.top, min.top()),
+                                    std::max(r.right, min.right()), std::max(r.bottom, min.bottom())));
+    }
+    d->printer->setPageLayout(layout);
+    d->dialog = std::make_unique<QPageSetupDialog>(d->printer.get());
+    return Show(std::move(d), owner);
+}
+
+namespace {
+
+// Qt's page-setup dialog hands its choice to the printer only inside exec(),
+// whose loop would not serve our queue; so the choice is read from its fields.
+void ApplyPageSetup(QDialog& d, QPrinter& p) {
+    auto spin = [&d](const char* name) { return d.findChild<QDoubleSpinBox*>(QLatin1String(name)); };
+    QDoubleSpinBox *left = spin("leftMargin"), *top = spin("topMargin");
+    QDoubleSpinBox *right = spin("rightMargin"), *bottom = spin("bottomMargin");
+    QPageLayout layout = p.pageLayout();
+    if (auto* size = d.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+        QVariant v = size->currentData();
+        if (v.canConvert<QPageSize>() && v.value<QPageSize>().isValid()) layout.setPageSize(v.value<QPageSize>());
+    }
+    if (auto* landscape = d.findChild<QRadioButton*>(QStringLiteral("landscape")))
+        layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (left && top && right && bottom) {
+        // The fields show the unit chosen in the dialog's unit box.
+        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo")))
+            layout.setUnits(static_cast<QPageLayout::Unit>(units->currentIndex()));
+        layout.setMargins(QMarginsF(left->value(), top->value(), right->value(), bottom->value()));
+    }
+    p.setPageLayout(layout);
+}
+
+}  // namespace
+
+bool PrintingDialogFinished(const PrintingDialog* d) { return !d || d->finished; }
+
+PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
+    std::unique_ptr<PrintingDialog> d(dialog);
+    PrintingChoice c;
+    if (!d) return c;
+    d->dialog->hide();
+    c.accepted = d->finished && d->dialog->result() == QDialog::Accepted;
+    if (!c.accepted) return c;
+    QPrinter& p = *d->printer;
+    if (d->print) {
+        c.selection = p.printRange() == QPrinter::Selection;
+        c.collate = p.collateCopies();
+        c.copies = p.copyCount();
+    } else {
+        ApplyPageSetup(*d->dialog, p);
+        QMarginsF m = p.pageLayout().margins(QtUnit(d->unit));
+        c.left = m.left();
+        c.top = m.top();
+        c.right = m.right();
+        c.bottom = m.bottom();
+    }
+    c.setup = SetupOf(p);
+    return c;
+}
+
+}  // namespace host

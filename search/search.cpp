@@ -1,0 +1,102 @@
+// Find and Find Next. One FINDREPLACEA record, filled once, serves every Find
+// dialog and every search: the dialog writes the search text and the options
+// into it, and they stay for Find Next and for the next opening. The dialog
+// reports through the registered message (OnFindMsg); each search runs on the
+// text cache and selects the match in the edit control.
+#include "search/search.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+
+namespace {
+
+const char kAppName[] = "Quillet";
+
+bool SameLetter(char a, char b) {
+    if (a == b) return true;  // equal bytes are equal in any case
+    char pair[2] = {a, b};
+    CharUpperBuffA(pair, 2);
+    return pair[0] == pair[1];
+}
+
+// No letter or digit just before the candidate; the text's start passes.
+bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsCharAlphaNumericA(text[at - 1]); }
+
+}  // namespace
+
+int MatchAt(const char* text, const char* pattern, bool matchCase, bool wholeWord) {
+    for (; *pattern; ++pattern, ++text) {
+        if (matchCase ? *text != *pattern : !SameLetter(*text, *pattern)) return 0;
+    }
+    // The text's closing NUL is no letter or digit either.
+    if (wholeWord && IsCharAlphaNumericA(*text)) return 0;
+    return 1;
+}
+
+long FindMatch(const char* text, DWORD length, const char* pattern, DWORD start, DWORD end, DWORD flags) {
+    bool matchCase = (flags & FR_MATCHCASE) != 0, wholeWord = (flags & FR_WHOLEWORD) != 0;
+    auto matches = [&](DWORD at) {
+        return MatchAt(text + at, pattern, matchCase, wholeWord) && (!wholeWord || StartsWord(text, at));
+    };
+    if (flags & FR_DOWN) {
+        for (DWORD at = std::max(start, end); at < length; ++at)
+            if (matches(at)) return static_cast<long>(at);
+        return -1;
+    }
+    // Backward never finds the selected match again: it starts before it.
+    for (DWORD at = std::min({start, end, length}); at-- > 0;)
+        if (matches(at)) return static_cast<long>(at);
+    return -1;
+}
+
+void cMainWnd::InitFind() {
+    findReplace = FINDREPLACEA{};
+    findReplace.lStructSize = sizeof findReplace;
+    findReplace.hwndOwner = hwnd;
+    findReplace.hInstance = hInst;
+    findReplace.Flags = FR_DOWN;
+    findReplace.lpstrFindWhat = findWhat;
+    findReplace.lpstrReplaceWith = replaceWith;
+    findReplace.wFindWhatLen = sizeof findWhat;
+    findReplace.wReplaceWithLen = sizeof replaceWith;
+    findWhat[0] = '\0';
+    replaceWith[0] = '\0';
+}
+
+// One dialog at a time: a second would share the record, and closing either
+// would make the loop forget the other.
+void cMainWnd::ShowFind() {
+    if (hFindDlg) {
+        SetActiveWindow(hFindDlg);
+        return;
+    }
+    hFindDlg = FindTextA(&findReplace);
+}
+
+void cMainWnd::FindNext() {
+    if (findWhat[0]) SearchText();
+    else ShowFind();
+}
+
+void cMainWnd::OnFindMsg(const FINDREPLACEA* fr) {
+    if (!fr) return;
+    if (fr->Flags & FR_FINDNEXT) SearchText();
+    else if (fr->Flags & FR_DIALOGTERM) hFindDlg = nullptr;
+}
+
+void cMainWnd::SearchText() {
+    int length = lstrlenA(findWhat);
+    FetchText();
+    if (!textCache) return;  // no memory for the copy, already reported
+    DWORD start = 0, end = 0;
+    SendMessageA(editBox.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    auto textLength = static_cast<DWORD>(lstrlenA(textCache));
+    long at = FindMatch(textCache, textLength, findWhat, start, end, findReplace.Flags);
+    if (at < 0) {
+        MessageBoxA(hFindDlg ? hFindDlg : hwnd, "Search string not found", kAppName, MB_OK);
+        return;
+    }
+    SendMessageA(editBox.hwnd, EM_SETSEL, static_cast<WPARAM>(at), static_cast<LPARAM>(at + length));
+    SendMessageA(editBox.hwnd, EM_SCROLLCARET, 0, 0);
+}

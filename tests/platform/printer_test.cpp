@@ -1,0 +1,161 @@
+// Printer DCs on a real PDF file, the print job's order of calls, and the
+// page setup and print records as the dialogs' answers leave them.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <platform/windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gdi/printer.h"
+#include "host/host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillet-print-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    HDC PdfDC(const fs::path& file) {
+        host::PrinterSetup s;
+        s.outputFile = file.string();
+        return gdi::CreatePrinterDC(gdi::QtPrintDevice(s));
+    }
+    fs::path dir;
+};
+
+TEST_F(PrinterTest, PdfDCHasThePrintersResolutionAndWritesTheFileAtEndDoc) {
+    fs::path file = dir / "out.pdf";
+    HDC dc = PdfDC(file);
+    ASSERT_NE(dc, nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    EXPECT_GE(dpi, 300);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), dpi);
+    EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), 8 * dpi);
+    EXPECT_GT(GetDeviceCaps(dc, PHYSICALHEIGHT), GetDeviceCaps(dc, PHYSICALWIDTH));
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0) << "a PDF file prints to the edge";
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, PHYSICALWIDTH));
+
+    EXPECT_LE(StartPage(dc), 0) << "no page before the document";
+    DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    EXPECT_LE(StartDocA(dc, &info), 0) << "one job at a time";
+    ASSERT_GT(StartPage(dc), 0);
+    RECT r{dpi, dpi, 4 * dpi, 2 * dpi};
+    EXPECT_GT(DrawTextA(dc, "hello", -1, &r, DT_NOPREFIX), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_FALSE(fs::exists(file)) << "the file appears whole, at the end";
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_LE(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::string pdf = ReadAll(file);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << "no partial file left";
+}
+
+TEST_F(PrinterTest, AnAbandonedJobLeavesTheOldFileAsItWas) {
+    fs::path file = dir / "keep.pdf";
+    std::ofstream(file) << "old";
+    for (bool byAbortDoc : {true, false}) {
+        HDC dc = PdfDC(file);
+        DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        if (byAbortDoc) {
+            EXPECT_GT(AbortDoc(dc), 0);
+            EXPECT_LE(EndDoc(dc), 0) << "nothing left to end";
+        }
+        DeleteDC(dc);
+        EXPECT_EQ(ReadAll(file), "old") << byAbortDoc;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << byAbortDoc;
+    }
+}
+
+TEST_F(PrinterTest, StartDocFailsWhereTheFileCannotBeWritten) {
+    HDC dc = PdfDC(dir / "missing" / "out.pdf");
+    DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+    EXPECT_LE(StartDocA(dc, &info), 0);
+    DeleteDC(dc);
+}
+
+TEST(PrintDialogs, DefaultQueryGivesBlocksPaperAndLocaleMargins) {
+    PAGESETUPDLGA psd{};
+    psd.lStructSize = sizeof psd;
+    psd.Flags = PSD_RETURNDEFAULT;
+    ASSERT_TRUE(PageSetupDlgA(&psd));
+    EXPECT_NE(psd.hDevMode, nullptr);
+    EXPECT_NE(psd.hDevNames, nullptr);
+    bool inches = host::LocaleMarginUnit() == host::MarginUnit::Inch;
+    EXPECT_EQ(psd.rtMargin.left, inches ? 1000 : 2500);
+    EXPECT_GT(psd.ptPaperSize.x, inches ? 8000 : 20000);
+    EXPECT_GT(psd.ptPaperSize.y, psd.ptPaperSize.x);
+    EXPECT_FALSE(PageSetupDlgA(&psd)) << "the default query takes no blocks";
+
+    PAGESETUPDLGA wrong = psd;
+    wrong.lStructSize = 84;
+    EXPECT_FALSE(PageSetupDlgA(&wrong));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+}
+
+TEST(PrintDialogs, CopiesComeBackToTheCallerUnlessTheDeviceMakesThem) {
+    struct Case {
+        DWORD flags;
+        bool selection;
+        DWORD expectFlags;
+        WORD expectCopies;
+    };
+    const Case cases[] = {
+        {PD_RETURNDC, true, PD_RETURNDC | PD_SELECTION | PD_COLLATE, 3},
+        {PD_RETURNDC | PD_NOSELECTION, true, PD_RETURNDC | PD_NOSELECTION | PD_COLLATE, 3},
+        {PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE, false, PD_RETURNDC | PD_USEDEVMODECOPIESANDCOLLATE, 1},
+    };
+    for (const Case& c : cases) {
+        seam::ClearScripts();
+        PRINTDLGA pd{};
+        pd.lStructSize = sizeof pd;
+        pd.Flags = c.flags;
+        pd.nCopies = 1;
+        seam::PrintAnswer a;
+        a.copies = 3;
+        a.collate = true;
+        a.selection = c.selection;
+        seam::ScriptPrintDialog(a);
+        ASSERT_TRUE(PrintDlgA(&pd));
+        EXPECT_EQ(pd.Flags, c.expectFlags) << c.flags;
+        EXPECT_EQ(pd.nCopies, c.expectCopies) << c.flags;
+        EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSX), 600);
+        EXPECT_TRUE(DeleteDC(pd.hDC));
+    }
+}
+
+TEST(PrintDialogs, CancelAndFailureReturnZero) {
+    PRINTDLGA pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDC;
+    seam::ScriptPrintDialogCancel();
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    seam::ScriptPrintDialogFailure(PDERR_PRINTERNOTFOUND);
+    EXPECT_FALSE(PrintDlgA(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_PRINTERNOTFOUND));
+    EXPECT_EQ(pd.hDC, nullptr);
+}
+
+}  // namespace
