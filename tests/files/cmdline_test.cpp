@@ -95,8 +95,6 @@ TEST_F(CmdLineTest, TheTailNamesOneFile) {
         {"$D/new.txt", "$D/new.txt", "new.txt", "", "new.txt - Quillet"},
         // A backslash is an ordinary character in a name here.
         {"$D/back\\slash", "$D/back\\slash", "back\\slash", "", "back\\slash - Quillet"},
-        // A folder's name leaves the document untitled.
-        {"$D/", "", "", "", "Untitled - Quillet"},
     };
     Write("a.txt", "a.txt");
     Write("my notes.txt", "my notes.txt");
@@ -159,6 +157,69 @@ TEST_F(CmdLineTest, AFileThatDoesNotLoadLeavesTheDocumentUntitled) {
     EXPECT_STREQ(main.fileTitle, "");
     EXPECT_EQ(Text(), "");
     EXPECT_EQ(Caption(), "Untitled - Quillet");
+}
+
+// A folder's name, a name too long to keep: neither may stay as the name
+// a later Save would write to.
+TEST_F(CmdLineTest, AFolderGivenAsTheNameLeavesTheDocumentUntitled) {
+    seam::ScriptMessageBox(IDOK);
+    std::string tail = dir.string() + "/";
+    main.OpenFromCommandLine(tail.c_str());
+    auto calls = seam::MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, "Can't open file!");
+    EXPECT_STREQ(main.filePath, "");
+    EXPECT_STREQ(main.fileTitle, "");
+    EXPECT_EQ(Caption(), "Untitled - Quillet");
+}
+
+// Print mode loads the file, prints it through the Print dialog while the
+// window is still hidden, and destroys the window without showing it.
+TEST_F(CmdLineTest, PrintModePrintsTheFileAndDestroysTheHiddenWindow) {
+    struct Case {
+        const char* tail;
+        bool confirm;
+        const char* printed;  // the first line on the page; null: no job
+        const char* job;
+    };
+    const Case cases[] = {
+        {"/p $D/a.txt", true, "first line", "a.txt"},
+        {"/P\t$D/a.txt", true, "first line", "a.txt"},
+        {"  /p\"$D/my notes.txt\"", true, "notes", "my notes.txt"},
+        {"/p $D/a.txt", false, nullptr, ""},
+        {"/p", true, "", "Untitled"},
+    };
+    Write("a.txt", "first line\r\nsecond line\r\n");
+    Write("my notes.txt", "notes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        // A fresh main window each time: print mode ends the one it has.
+        cCmdMain w;
+        ASSERT_TRUE(w.CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, 20, 20, 600, 400));
+        seam::ClearScripts();
+        if (c.confirm) seam::ScriptPrintDialog({});
+        else seam::ScriptPrintDialogCancel();
+        HWND window = w.hwnd;
+        std::string tail = Replace(c.tail, "$D", dir.string());
+        w.OpenFromCommandLine(tail.c_str());
+        w.DropText();
+        EXPECT_EQ(w.hwnd, nullptr);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(seam::PrintingDialogCalls().size(), 1u);
+        auto jobs = seam::PrintJobs();
+        if (!c.printed) {
+            EXPECT_TRUE(jobs.empty());
+            continue;
+        }
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].name, c.job);
+        EXPECT_EQ(jobs[0].state, seam::PrintJob::State::Ended);
+        ASSERT_EQ(jobs[0].pages.size(), 1u);
+        if (*c.printed) {
+            ASSERT_FALSE(jobs[0].pages[0].texts.empty());
+            EXPECT_EQ(jobs[0].pages[0].texts[0].text, c.printed);
+        }
+    }
 }
 
 TEST(CmdLineInfo, HelpAndVersionAnswerOnlyWhenTheyAreTheWholeTail) {
