@@ -263,22 +263,12 @@ void Send(const Key& key, QAccessible::Event type) {
     }
 }
 
-// The byte length of the character at i: a valid UTF-8 sequence (shortest
-// form, no surrogates, at most U+10FFFF) or a single byte.
+// The byte length of the character at i in the code page, and its length in
+// UTF-16 units (two beyond U+FFFF), which is how Qt counts characters.
 std::size_t SequenceAt(std::string_view s, std::size_t i, std::size_t* units) {
-    *units = 1;
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
-    if (n == 1 || b >= 0xF5 || i + n > s.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 1;
-    unsigned char c = byte(i + 1);
-    bool overlong = (b == 0xE0 && c < 0xA0) || (b == 0xF0 && c < 0x90);
-    bool beyond = (b == 0xED && c >= 0xA0) || (b == 0xF4 && c >= 0x90);  // surrogates, past U+10FFFF
-    if (overlong || beyond) return 1;
-    if (n == 4) *units = 2;
-    return n;
+    kernel::DecodedChar c = kernel::DecodeChar(s, i);
+    *units = c.ch >= 0x10000 ? 2 : 1;
+    return c.length;
 }
 
 }  // namespace

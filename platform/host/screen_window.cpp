@@ -16,6 +16,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QFontMetrics>
+#include <QInputMethod>
 #include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
@@ -76,6 +79,20 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) setMouseGrabEnabled(grab);
     }
 
+    // The text caret in this window's own coordinates; the input method is
+    // told whenever it moves, so its candidate window follows the typing.
+    void SetTextCaret(bool shown, const QRect& rect) {
+        if (shown == caretShown_ && rect == caretRect_) return;
+        bool wasEnabled = caretShown_;
+        QRect old = PreeditRect();
+        caretShown_ = shown;
+        caretRect_ = rect;
+        if (!shown) preedit_.clear();
+        RepaintPreedit(old);
+        if (QGuiApplication::focusObject() != this) return;
+        QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
+    }
+
     void PresentDirty() {
         gdi::Surface& s = *surface_;
         if (s.dirty.IsEmpty()) return;
@@ -103,6 +120,8 @@ protected:
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        case QEvent::InputMethodQuery: AnswerInputMethod(static_cast<QInputMethodQueryEvent*>(e)); return true;
+        case QEvent::InputMethod: TakeInputMethod(static_cast<QInputMethodEvent*>(e)); return true;
         case QEvent::DragEnter:
         case QEvent::DragMove: OnDragMove(static_cast<QDragMoveEvent*>(e)); return true;
         case QEvent::DragLeave: return true;
@@ -209,6 +228,60 @@ private:
         PendingEvents().push_back(ev);
     }
 
+    // Input methods (dead keys, compose, IBus, Fcitx) work on a window with a
+    // text caret; what they commit arrives like typed text.
+    void AnswerInputMethod(QInputMethodQueryEvent* e) {
+        Qt::InputMethodQueries q = e->queries();
+        if (q & Qt::ImEnabled) e->setValue(Qt::ImEnabled, caretShown_);
+        if (q & Qt::ImCursorRectangle) e->setValue(Qt::ImCursorRectangle, caretRect_);
+        if (q & Qt::ImHints) e->setValue(Qt::ImHints, static_cast<int>(Qt::ImhMultiLine));
+        if (q & Qt::ImCursorPosition) e->setValue(Qt::ImCursorPosition, 0);
+        if (q & Qt::ImAnchorPosition) e->setValue(Qt::ImAnchorPosition, 0);
+        if (q & Qt::ImSurroundingText) e->setValue(Qt::ImSurroundingText, QString());
+        if (q & Qt::ImCurrentSelection) e->setValue(Qt::ImCurrentSelection, QString());
+        e->accept();
+    }
+
+    void TakeInputMethod(QInputMethodEvent* e) {
+        if (!e->commitString().isEmpty()) {
+            Event ev = Base(Event::Type::Chars);
+            ev.text = kernel::Utf32ToAnsi(e->commitString().toStdU32String());
+            PendingEvents().push_back(ev);
+        }
+        if (e->preeditString() != preedit_) {
+            QRect old = PreeditRect();
+            preedit_ = caretShown_ ? e->preeditString() : QString();
+            RepaintPreedit(old);
+        }
+        e->accept();
+    }
+
+    QRect PreeditRect() const {
+        if (preedit_.isEmpty()) return {};
+        QFontMetrics fm(QGuiApplication::font());
+        int height = std::max(caretRect_.height(), fm.height());
+        return QRect(caretRect_.left(), caretRect_.top(), fm.horizontalAdvance(preedit_) + 4, height);
+    }
+
+    // Where the preedit was and where it is now.
+    void RepaintPreedit(const QRect& old) {
+        QRegion r = QRegion(old) | QRegion(PreeditRect());
+        if (!r.isEmpty()) Paint(r);
+    }
+
+    // The text being composed, underlined on a box of its own over the caret.
+    void DrawPreedit(QPainter& p) {
+        QRect r = PreeditRect();
+        if (r.isEmpty()) return;
+        QPalette palette = QGuiApplication::palette();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillRect(r, palette.color(QPalette::Base));
+        p.setFont(QGuiApplication::font());
+        p.setPen(palette.color(QPalette::Text));
+        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+        p.fillRect(QRect(r.left() + 2, r.bottom() - 1, r.width() - 4, 1), palette.color(QPalette::Text));
+    }
+
     // Drops from other programs: files of this machine (folders are no
     // documents), or plain text. Links are never taken as text.
     // Qt asks while the drag moves; the window manager says whether the
@@ -264,6 +337,7 @@ private:
             for (const QRect& r : region) {
                 p.drawImage(r, surface_->image, QRectF(r.topLeft() * surface_->dpr, r.size() * surface_->dpr));
             }
+            DrawPreedit(p);
         }
         store_.endPaint();
         store_.flush(region);
@@ -274,6 +348,9 @@ private:
     QBackingStore store_;
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
+    bool caretShown_ = false;
+    QRect caretRect_;
+    QString preedit_;  // what an input method is composing, not yet text
     bool minimizable_ = true;
     bool minimizedByProgram_ = false;
 };
@@ -299,6 +376,12 @@ void DestroyScreenWindow(ScreenWindow* window) {
 
 void SetTitle(ScreenWindow* window, const std::string& ansi) {
     if (window) window->setTitle(QString::fromStdU32String(kernel::AnsiToUtf32(ansi)));
+}
+
+void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect) {
+    if (!window) return;
+    QPoint topLeft = window->mapFromGlobal(QPoint(screenRect.left, screenRect.top));
+    window->SetTextCaret(shown, QRect(topLeft, QSize(screenRect.right - screenRect.left, screenRect.bottom - screenRect.top)));
 }
 
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight) {
