@@ -2,6 +2,7 @@
 // one message loop until the main window's destruction posts WM_QUIT.
 #include "app/app.h"
 #include "files/cmdline.h"
+#include "settings/settings.h"
 
 cMainWnd theMainWnd;
 HINSTANCE hInst = nullptr;
@@ -16,8 +17,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
     if (!theMainWnd.hwnd) return 1;
     // Loaded before the window is first shown; print mode ends with no window.
     if (lpCmdLine[0]) theMainWnd.OpenFromCommandLine(lpCmdLine);
-    // FIXME: the saved placement decides how the window first shows once settings exist.
-    ShowWindow(theMainWnd.hwnd, SW_SHOWNORMAL);
+    RestorePlacement(theMainWnd);
     UpdateWindow(theMainWnd.hwnd);
 
     MSG msg{};

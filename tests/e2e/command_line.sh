@@ -61,7 +61,13 @@ print_mode() {
     fi
 }
 
+# Print mode writes the view flags when it ends, but no placement: its
+# window was never shown.
+export XDG_CONFIG_HOME=$work/print-config
 print_mode Return
+store=$XDG_CONFIG_HOME/quillet/user.reg
+grep -q '"bToolbarVisible"=dword:00000001' "$store" || fail "no view flags after print mode: $(cat "$store" 2>&1)"
+grep -q 'WindowPlacement' "$store" && fail "print mode stored a placement: $(cat "$store")"
 [[ -s $work/out.pdf ]] || fail "no PDF was written"
 text=$(pdftotext -layout "$work/out.pdf" - | sed 's/[[:space:]]*$//' | grep -v '^$')
 [[ $text == $'first line of the notes\nsecond line' ]] || fail "printed: $text"
