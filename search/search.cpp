@@ -6,6 +6,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "app/app.h"
 
@@ -20,8 +21,27 @@ bool SameLetter(char a, char b) {
     return pair[0] == pair[1];
 }
 
+// Whether the character from `at` to `next` continues a word. A byte of its
+// own is judged by the code page's letters; the bytes of a UTF-8 character
+// are not letters one by one, so the character is judged by what it is:
+// Latin-1 as the code page has it, punctuation and currency signs not, and
+// the characters of every other script as letters.
+bool IsWordChar(const char* at, const char* next) {
+    auto length = static_cast<std::size_t>(next - at);
+    if (length <= 1) return IsCharAlphaNumericA(*at);
+    auto byte = [at](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(at[i])); };
+    char32_t ch = byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) ch = (ch << 6) | (byte(i) & 0x3F);
+    if (ch < 0xA0) return false;  // controls
+    if (ch <= 0xFF) return IsCharAlphaNumericA(static_cast<char>(ch));
+    bool punctuation = ch >= 0x2000 && ch <= 0x206F, currency = ch >= 0x20A0 && ch <= 0x20CF;
+    return !punctuation && !currency;
+}
+
 // No letter or digit just before the candidate; the text's start passes.
-bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsCharAlphaNumericA(text[at - 1]); }
+bool StartsWord(const char* text, DWORD at) {
+    return at == 0 || !IsWordChar(CharPrevA(text, text + at), text + at);
+}
 
 }  // namespace
 
@@ -30,7 +50,7 @@ int MatchAt(const char* text, const char* pattern, bool matchCase, bool wholeWor
         if (matchCase ? *text != *pattern : !SameLetter(*text, *pattern)) return 0;
     }
     // The text's closing NUL is no letter or digit either.
-    if (wholeWord && IsCharAlphaNumericA(*text)) return 0;
+    if (wholeWord && IsWordChar(text, CharNextA(text))) return 0;
     return 1;
 }
 
