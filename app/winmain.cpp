@@ -1,6 +1,7 @@
 // The entry routine: creates the main window hidden, shows it, and runs the
 // one message loop until the main window's destruction posts WM_QUIT.
 #include "app/app.h"
+#include "settings/settings.h"
 
 cMainWnd theMainWnd;
 HINSTANCE hInst = nullptr;
@@ -12,8 +13,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
                         CW_USEDEFAULT, CW_USEDEFAULT);
     // Without a main window nothing would ever post the quit message.
     if (!theMainWnd.hwnd) return 1;
-    // FIXME: the saved placement decides how the window first shows once settings exist.
-    ShowWindow(theMainWnd.hwnd, SW_SHOWNORMAL);
+    RestorePlacement(theMainWnd);
     UpdateWindow(theMainWnd.hwnd);
 
     MSG msg{};

@@ -46,6 +46,8 @@ awk -v size="$size" 'BEGIN {
 [[ $(stat -c %s "$sample") == "$size" ]] || die "sample file is $(stat -c %s "$sample") bytes, not $size"
 
 lib_install_cleanup
+# Every run starts from the settings the warm-up left, none of them the user's.
+lib_private_settings
 XVFB_LOG=$out/xvfb.log
 : >"$XVFB_LOG"
 start_xvfb

@@ -33,6 +33,7 @@ public:
     int bWrapText;
 
     cMainWnd();
+    ~cMainWnd() override;
 
     const char* ClassName() override;
     void FillWndClass(WNDCLASSA& wc) override;
