@@ -71,6 +71,10 @@ public:
     void OpenDropped(HDROP drop);
     bool SaveFile();
 
+    // The command line (files/cmdline.cpp).
+    void OpenFromCommandLine(const char* tail);
+    void OpenPath(const char* name);
+
     // Page setup and print (print/).
     void InitPageSetup();
     void InitPrintDlg();
