@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "app/app.h"
 
@@ -21,17 +22,24 @@ bool SameLetter(char a, char b) {
     return pair[0] == pair[1];
 }
 
-// Whether the character from `at` to `next` continues a word. A byte of its
-// own is judged by the code page's letters; the bytes of a UTF-8 character
-// are not letters one by one, so the character is judged by what it is:
-// Latin-1 as the code page has it, punctuation and currency signs not, and
-// the characters of every other script as letters.
-bool IsWordChar(const char* at, const char* next) {
-    auto length = static_cast<std::size_t>(next - at);
-    if (length <= 1) return IsCharAlphaNumericA(*at);
-    auto byte = [at](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(at[i])); };
-    char32_t ch = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) ch = (ch << 6) | (byte(i) & 0x3F);
+// Bytes of the code page's characters: a UTF-8 sequence or one other byte.
+// The bytes inside a sequence are no letters of their own, so only
+// one-byte characters fold by case.
+std::ptrdiff_t CharLength(const char* p) {
+    if (static_cast<unsigned char>(*p) < 0x80) return *p ? 1 : 0;
+    return CharNextA(p) - p;
+}
+
+// Whether the character at p continues a word. A byte of its own is judged
+// by the code page's letters; a UTF-8 character by what it is: Latin-1 as the
+// code page has it, punctuation and currency signs not, and the characters
+// of every other script as letters.
+bool IsWordChar(const char* p) {
+    std::ptrdiff_t n = CharLength(p);
+    if (n <= 1) return n == 1 && IsCharAlphaNumericA(*p);
+    auto byte = [p](std::ptrdiff_t i) { return static_cast<char32_t>(static_cast<unsigned char>(p[i])); };
+    char32_t ch = byte(0) & (0x7F >> n);
+    for (std::ptrdiff_t i = 1; i < n; ++i) ch = (ch << 6) | (byte(i) & 0x3F);
     if (ch < 0xA0) return false;  // controls
     if (ch <= 0xFF) return IsCharAlphaNumericA(static_cast<char>(ch));
     bool punctuation = ch >= 0x2000 && ch <= 0x206F, currency = ch >= 0x20A0 && ch <= 0x20CF;
@@ -39,18 +47,22 @@ bool IsWordChar(const char* at, const char* next) {
 }
 
 // No letter or digit just before the candidate; the text's start passes.
-bool StartsWord(const char* text, DWORD at) {
-    return at == 0 || !IsWordChar(CharPrevA(text, text + at), text + at);
-}
+bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsWordChar(CharPrevA(text, text + at)); }
 
 }  // namespace
 
 int MatchAt(const char* text, const char* pattern, bool matchCase, bool wholeWord) {
-    for (; *pattern; ++pattern, ++text) {
-        if (matchCase ? *text != *pattern : !SameLetter(*text, *pattern)) return 0;
+    while (*pattern) {
+        std::ptrdiff_t n = CharLength(pattern);
+        if (CharLength(text) != n) return 0;
+        if (n == 1 ? (matchCase ? *text != *pattern : !SameLetter(*text, *pattern))
+                   : std::memcmp(text, pattern, static_cast<std::size_t>(n)) != 0)
+            return 0;
+        text += n;
+        pattern += n;
     }
     // The text's closing NUL is no letter or digit either.
-    if (wholeWord && IsWordChar(text, CharNextA(text))) return 0;
+    if (wholeWord && IsWordChar(text)) return 0;
     return 1;
 }
 
