@@ -6,6 +6,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "app/app.h"
 
@@ -20,17 +22,47 @@ bool SameLetter(char a, char b) {
     return pair[0] == pair[1];
 }
 
+// Bytes of the code page's characters: a UTF-8 sequence or one other byte.
+// The bytes inside a sequence are no letters of their own, so only
+// one-byte characters fold by case.
+std::ptrdiff_t CharLength(const char* p) {
+    if (static_cast<unsigned char>(*p) < 0x80) return *p ? 1 : 0;
+    return CharNextA(p) - p;
+}
+
+// Whether the character at p continues a word. A byte of its own is judged
+// by the code page's letters; a UTF-8 character by what it is: Latin-1 as the
+// code page has it, punctuation and currency signs not, and the characters
+// of every other script as letters.
+bool IsWordChar(const char* p) {
+    std::ptrdiff_t n = CharLength(p);
+    if (n <= 1) return n == 1 && IsCharAlphaNumericA(*p);
+    auto byte = [p](std::ptrdiff_t i) { return static_cast<char32_t>(static_cast<unsigned char>(p[i])); };
+    char32_t ch = byte(0) & (0x7F >> n);
+    for (std::ptrdiff_t i = 1; i < n; ++i) ch = (ch << 6) | (byte(i) & 0x3F);
+    if (ch < 0xA0) return false;  // controls
+    if (ch <= 0xFF) return IsCharAlphaNumericA(static_cast<char>(ch));
+    bool punctuation = ch >= 0x2000 && ch <= 0x206F, currency = ch >= 0x20A0 && ch <= 0x20CF;
+    return !punctuation && !currency;
+}
+
 // No letter or digit just before the candidate; the text's start passes.
-bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsCharAlphaNumericA(text[at - 1]); }
+bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsWordChar(CharPrevA(text, text + at)); }
 
 }  // namespace
 
 int MatchAt(const char* text, const char* pattern, bool matchCase, bool wholeWord) {
-    for (; *pattern; ++pattern, ++text) {
-        if (matchCase ? *text != *pattern : !SameLetter(*text, *pattern)) return 0;
+    while (*pattern) {
+        std::ptrdiff_t n = CharLength(pattern);
+        if (CharLength(text) != n) return 0;
+        if (n == 1 ? (matchCase ? *text != *pattern : !SameLetter(*text, *pattern))
+                   : std::memcmp(text, pattern, static_cast<std::size_t>(n)) != 0)
+            return 0;
+        text += n;
+        pattern += n;
     }
     // The text's closing NUL is no letter or digit either.
-    if (wholeWord && IsCharAlphaNumericA(*text)) return 0;
+    if (wholeWord && IsWordChar(text)) return 0;
     return 1;
 }
 

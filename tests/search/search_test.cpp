@@ -115,6 +115,16 @@ TEST_F(SearchTest, SearchesStepFromMatchToMatchByTheOptions) {
          {{0, 3}, {6, 9}, kNotFound}},
         {"whole word backward to offset 0", "foo bar", {7, 7}, "foo", up | whole, {{0, 3}}},
         {"an accented letter after is no word end", "foo\xE9", {0, 0}, "foo", down | whole, {kNotFound}},
+        // UTF-8: a character is judged whole, not by the code page's meaning of its bytes.
+        {"UTF-8 quotes and dashes end words", "\xE2\x80\x9C" "foo\xE2\x80\x9D foo\xE2\x80\x94", {0, 0}, "foo",
+         down | whole, {{3, 6}, {10, 13}, kNotFound}},
+        {"the same backward", "\xE2\x80\x9C" "foo\xE2\x80\x9D foo\xE2\x80\x94", {16, 16}, "foo", up | whole,
+         {{10, 13}, {3, 6}, kNotFound}},
+        {"a no-break space and a euro sign end words", "\xC2\xA0" "foo\xE2\x82\xAC", {0, 0}, "foo", down | whole,
+         {{2, 5}}},
+        {"UTF-8 letters continue words", "caf\xC3\xA9 \xD0\xB6" "foo \xC5\x93" "foo", {0, 0}, "foo", down | whole,
+         {kNotFound}},
+        {"and so does a letter of the code page in UTF-8", "caf\xC3\xA9", {0, 0}, "caf", down | whole, {kNotFound}},
         {"case folds without match case", "abc aBc ABC", {0, 0}, "ABC", down, {{0, 3}, {4, 7}, {8, 11}, kNotFound}},
         {"match case finds only the same case", "abc aBc ABC", {0, 0}, "ABC", down | exact, {{8, 11}, kNotFound}},
         {"code page letters fold", "\xE9t\xE9 \xFF \x9A", {0, 0}, "\xC9T\xC9", down, {{0, 3}}},
@@ -148,6 +158,34 @@ TEST(MatchAt, ComparesUpToThePatternsEndAndTestsOnlyTheByteAfter) {
     EXPECT_EQ(MatchAt("ABC", "abc", false, false), 1);
     EXPECT_EQ(MatchAt("\xD7", "\xF7", false, false), 0) << "\xD7 and \xF7 are no case pair";
     EXPECT_EQ(MatchAt("anything", "", false, false), 1);
+}
+
+// Case folds only characters of one byte: the bytes inside a UTF-8 sequence
+// are no letters, and a character of more than one byte is a letter for
+// whole words.
+TEST(FindMatch, FoldsOnlyOneByteCharactersAndTakesWideOnesAsLetters) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* pattern;
+        DWORD flags;
+        long found;
+    } cases[] = {
+        {"Cyrillic Ka is not Nje",     "\xD0\x8A \xD0\x9A",        "\xD0\x9A",          FR_DOWN,                 3},
+        {"CJK by its last byte",       "\xE4\xBA\x8A\xE4\xBA\x9A", "\xE4\xBA\x9A",       FR_DOWN,                 3},
+        {"legacy letters still fold",  "caf\xC9 caf\xE9",            "CAF\xC9",            FR_DOWN,                 0},
+        {"ASCII still folds",          "\xCE\xB1 Abc",               "aBC",                FR_DOWN,                 3},
+        {"an accent ends no word",     "na\xC3\xAFve ve",             "ve",                 FR_DOWN | FR_WHOLEWORD,  7},
+        {"nor starts one",             "ve\xC3\xA9 ve",               "ve",                 FR_DOWN | FR_WHOLEWORD,  5},
+        {"a whole Greek word",         "\xCE\xB1\xCE\xB2 \xCE\xB1", "\xCE\xB1",           FR_DOWN | FR_WHOLEWORD,  5},
+        {"backward too",               "\xD0\x9A \xD0\x8A",        "\xD0\x9A",          0,                       0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindMatch(c.text, static_cast<DWORD>(std::strlen(c.text)), c.pattern,
+                            c.flags & FR_DOWN ? 0 : static_cast<DWORD>(std::strlen(c.text)),
+                            c.flags & FR_DOWN ? 0 : static_cast<DWORD>(std::strlen(c.text)), c.flags),
+                  c.found)
+            << c.name;
 }
 
 TEST_F(SearchTest, NothingFoundSaysSoOwnedByTheDialogWhileItIsOpen) {
