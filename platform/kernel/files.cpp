@@ -5,9 +5,11 @@
 // regular file writes the new version as an unnamed file in the same folder
 // (a named temporary where the file system has none) that CloseHandle
 // flushes, names and renames into place, so a failed or killed save leaves
-// the old file as it was. Where the old file cannot be replaced it is
-// rewritten in place at CloseHandle: room first, then the bytes, then the
-// cut to length. Start reading at CreateFileA, then CloseHandle.
+// the old file as it was. Where the old file cannot be replaced (other
+// links, a folder we may not write in, an owner we cannot keep, a file
+// mounted there) it is rewritten in place at CloseHandle: room first, then
+// the bytes, then the cut to length. Start reading at CreateFileA, then
+// CloseHandle.
 #include <platform/kernel.h>
 
 #include <fcntl.h>
@@ -295,6 +297,16 @@ bool TakeOver(int fd, const struct stat& old, DWORD* error) {
     return false;
 }
 
+// A file mounted over another (a container's /etc/hosts) cannot be renamed
+// over; one on another device than its folder is such a file too.
+bool MountedOver(int fd, const struct stat& st, const std::string& target) {
+    struct statx stx {};
+    if (statx(fd, "", AT_EMPTY_PATH, 0, &stx) == 0 && (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat folder;
+    return stat(FolderOf(target).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
+}
+
 // Starts writing a new file beside the one `lockedFd` names. The link itself
 // stays a link: realpath names the file it points at, and that is what gets
 // replaced.
@@ -303,6 +315,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
     if (!real) return Replacement::InPlace;
     std::string target(real);
     std::free(real);
+    if (MountedOver(lockedFd, old, target)) return Replacement::InPlace;
     std::string temp;
     bool unnamed = true;
     int fd = CreateUnnamed(FolderOf(target), AccessFlags(file));

@@ -289,6 +289,29 @@ TEST_F(FilesReplace, AFileWithTwoHardLinksIsWrittenInPlace) {
     EXPECT_EQ(HiddenIn(dir_), 0);
 }
 
+// A file mounted over another (as a container's /etc/hosts is) cannot be
+// renamed over: it is written in place, through to the file mounted there.
+TEST_F(FilesReplace, AFileMountedOverAnotherIsWrittenInPlace) {
+    std::string source = Path("source.txt"), mountPoint = Path("hosts");
+    Spit(source, "old old old");
+    Spit(mountPoint, "under the mount");
+    if (geteuid() != 0 || mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    mounted_ = mountPoint;
+
+    HANDLE h = Open(mountPoint, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(WriteAll(h, "new"));
+    EXPECT_TRUE(CloseHandle(h)) << GetLastError();
+
+    EXPECT_EQ(Slurp(mountPoint), "new");
+    EXPECT_EQ(Slurp(source), "new");
+    EXPECT_EQ(HiddenIn(dir_), 0);
+    EXPECT_EQ(umount2(mountPoint.c_str(), 0), 0);
+    mounted_.clear();
+    EXPECT_EQ(Slurp(mountPoint), "under the mount");
+}
+
 // 0 when a folder we may not write in behaves; otherwise the failing step.
 int ReadOnlyFolderSteps(const std::string& folder) {
     HANDLE h = Open(folder + "/new.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
