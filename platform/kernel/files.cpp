@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/files_testing.h"
 #include "kernel/handles.h"
@@ -286,12 +288,66 @@ std::string FreshTempName(const std::string& target) {
     return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".new";
 }
 
-// Gives the new version the old one's owner, group and mode. False when the
-// owner or the group cannot be kept: the old file is then written in place,
-// so a save never changes who owns a file.
-bool TakeOver(int fd, const struct stat& old, DWORD* error) {
+// The names of a file's extended attributes; false when they cannot be read.
+bool AttributeNames(int fd, std::vector<std::string>* names) {
+    names->clear();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;  // a file system without them
+        std::string list(static_cast<std::size_t>(size), '\0');
+        size = flistxattr(fd, list.data(), list.size());
+        if (size < 0 && errno == ERANGE) continue;  // grown meanwhile
+        if (size < 0) return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+            std::string name(list.c_str() + at);
+            at += name.size() + 1;
+            if (!name.empty()) names->push_back(name);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool AttributeValue(int fd, const std::string& name, std::string* value) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value->assign(static_cast<std::size_t>(size), '\0');
+        size = fgetxattr(fd, name.c_str(), value->data(), value->size());
+        if (size < 0 && errno == ERANGE) continue;
+        if (size < 0) return false;
+        value->resize(static_cast<std::size_t>(size));
+        return true;
+    }
+    return false;
+}
+
+// Gives the new version the old one's extended attributes (its access list
+// among them) and drops any it got from its folder. A value it already has
+// is not set again: a security label may be readable but not settable.
+bool SameAttributes(int from, int to) {
+    std::vector<std::string> names, extra;
+    if (!AttributeNames(from, &names) || !AttributeNames(to, &extra)) return false;
+    for (const std::string& name : names) {
+        std::string value, now;
+        if (!AttributeValue(from, name, &value)) return false;
+        if (AttributeValue(to, name, &now) && now == value) continue;
+        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    for (const std::string& name : extra)
+        if (std::find(names.begin(), names.end(), name) == names.end() && fremovexattr(to, name.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Gives the new version the old one's owner, group, extended attributes and
+// mode. False when the owner, the group or an attribute cannot be kept: the
+// old file is then written in place, so a save never changes who owns a file
+// or who may use it.
+bool TakeOver(int fd, int oldFd, const struct stat& old, DWORD* error) {
     // Owner first: changing it may clear set-id bits that fchmod puts back.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if (!SameAttributes(oldFd, fd)) return false;
     if (fchmod(fd, old.st_mode & 07777) == 0) return true;
     *error = ErrorFromWrite(errno);
     return false;
@@ -330,7 +386,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
         *error = ErrorFromOpen(errno, path);
         return Replacement::Failed;
     }
-    if (!TakeOver(fd, old, error)) {
+    if (!TakeOver(fd, lockedFd, old, error)) {
         close(fd);
         if (!unnamed) unlink(temp.c_str());
         return *error == NO_ERROR ? Replacement::InPlace : Replacement::Failed;

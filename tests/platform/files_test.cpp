@@ -13,10 +13,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -287,6 +289,63 @@ TEST_F(FilesReplace, AFileWithTwoHardLinksIsWrittenInPlace) {
     EXPECT_EQ(Slurp(b), "new");
     EXPECT_EQ(StatOf(a).st_ino, inode);
     EXPECT_EQ(HiddenIn(dir_), 0);
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// A POSIX access list in the system's stored form: the owner, a named user,
+// the group, the mask and others.
+std::string AccessList(std::uint32_t user, std::uint16_t userPerm, std::uint16_t groupPerm) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, userPerm, user}, {0x04, groupPerm, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+    std::string list(4, '\0');
+    list[0] = 2;  // version
+    for (const Entry& e : entries) list.append(reinterpret_cast<const char*>(&e), sizeof e);
+    return list;
+}
+
+// The new version carries the old one's extended attributes, its access list
+// among them, and none the folder would give a new file: a saved file keeps
+// who may read and write it.
+TEST_F(FilesReplace, ExtendedAttributesAndAccessListsAreKept) {
+    const char* kAcl = "system.posix_acl_access";
+    const char* kDefaultAcl = "system.posix_acl_default";
+    std::string tagged = Path("tagged.txt");
+    Spit(tagged, "old");
+    const std::string acl = AccessList(kNobody, 6, 4);
+    if (setxattr(tagged.c_str(), "user.tag", "blue", 4, 0) != 0 ||
+        setxattr(tagged.c_str(), kAcl, acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes or access lists";
+    // A folder whose new files get a list of their own, and a file without one.
+    fs::create_directory(Path("shared"));
+    std::string plain = Path("shared/plain.txt");
+    Spit(plain, "old");
+    const std::string inherited = AccessList(4321, 7, 5);
+    ASSERT_EQ(setxattr(Path("shared").c_str(), kDefaultAcl, inherited.data(), inherited.size(), 0), 0);
+
+    for (const std::string& path : {tagged, plain}) {
+        ino_t inode = StatOf(path).st_ino;
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(WriteAll(h, "new"));
+        ASSERT_TRUE(CloseHandle(h));
+        EXPECT_EQ(Slurp(path), "new");
+        if (UnnamedFilesIn(dir_)) {
+            EXPECT_NE(StatOf(path).st_ino, inode) << path << " was not replaced";
+        }
+    }
+    EXPECT_EQ(Attribute(tagged, "user.tag"), "blue");
+    EXPECT_EQ(Attribute(tagged, kAcl), acl);
+    EXPECT_EQ(Attribute(plain, kAcl), "(none)");
+    EXPECT_EQ(HiddenIn(dir_) + HiddenIn(Path("shared")), 0);
 }
 
 // A file mounted over another (as a container's /etc/hosts is) cannot be
