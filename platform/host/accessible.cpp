@@ -11,6 +11,7 @@
 #include <QAccessibleTextInterface>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <unordered_map>
@@ -65,6 +66,30 @@ QAccessible::Role ToQt(Role role) {
 
 bool Pressable(Role role) {
     return role == Role::PushButton || role == Role::CheckBox || role == Role::RadioButton || role == Role::MenuItem;
+}
+
+// The word or sentence at a character offset: from the last edge of an item
+// at or before it to the next edge after that. Qt's own search for these
+// never returns when it runs into either end of the text (the caret at the
+// end, or a text that starts with a blank), so it is not used.
+QString ItemAt(const QString& text, int offset, QAccessible::TextBoundaryType type, int* start, int* end) {
+    int length = static_cast<int>(text.size());
+    if (offset == -1) offset = length;
+    *start = *end = -1;
+    if (text.isEmpty() || offset < 0 || offset > length) return QString();
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, text);
+    auto atEdge = [&] {
+        return (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) != 0;
+    };
+    finder.setPosition(offset);
+    while (finder.position() > 0 && !atEdge())
+        if (finder.toPreviousBoundary() < 0) finder.setPosition(0);
+    *start = static_cast<int>(finder.position());
+    *end = length;
+    while (finder.toNextBoundary() >= 0 && finder.position() < length)
+        if (atEdge()) break;
+    if (finder.position() >= 0) *end = static_cast<int>(finder.position());
+    return text.mid(*start, *end - *start);
 }
 
 // One node. It holds only its key: everything is asked anew, so it never
@@ -179,6 +204,11 @@ public:
     }
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int start, int end) const override { return Whole().mid(start, end < 0 ? -1 : end - start); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (type != QAccessible::WordBoundary && type != QAccessible::SentenceBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+        return ItemAt(text(0, characterCount()), offset, type, start, end);
+    }
     int characterCount() const override {
         TextState t;
         return ReadText(key_, &t) ? static_cast<int>(CharOffset(t.text, t.text.size())) : 0;

@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QGuiApplication>
@@ -20,7 +18,6 @@
 #include <QFontMetrics>
 #include <QInputMethod>
 #include <QScreen>
-#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -30,6 +27,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
 #include "host/accessible.h"
+#include "host/dropped.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
@@ -286,13 +284,6 @@ private:
     // documents), or plain text. Links are never taken as text.
     // Qt asks while the drag moves; the window manager says whether the
     // window under the pointer would take it.
-    static std::vector<std::string> LocalFiles(const QMimeData* data) {
-        std::vector<std::string> files;
-        if (!data->hasUrls()) return files;
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        return files;
-    }
     POINT DropPoint(const QDropEvent* e) const {
         QPointF g = mapToGlobal(e->position());
         return POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
@@ -300,7 +291,7 @@ private:
     void OnDragMove(QDragMoveEvent* e) {
         const QMimeData* data = e->mimeData();
         POINT p = DropPoint(e);
-        bool wanted = data->hasUrls() ? !LocalFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+        bool wanted = data->hasUrls() ? !DroppedFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
                                       : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
         if (!wanted) {
             e->ignore();
@@ -313,7 +304,7 @@ private:
         Event ev = Base(Event::Type::Drop);
         ev.pos = DropPoint(e);
         const QMimeData* data = e->mimeData();
-        ev.files = LocalFiles(data);
+        ev.files = DroppedFiles(data);
         if (!data->hasUrls()) ev.text = kernel::Utf32ToAnsi(data->text().toStdU32String());
         bool wanted = data->hasUrls() ? !ev.files.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
                                       : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
@@ -396,6 +387,12 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
         window->setMinimumSize(size);
     }
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
+}
+
+void PlaceInner(ScreenWindow* window, const RECT& inner) {
+    if (!window) return;
+    QRect g(inner.left, inner.top, std::max<int>(1, inner.right - inner.left), std::max<int>(1, inner.bottom - inner.top));
+    if (window->geometry() != g) window->setGeometry(g);
 }
 
 RECT FrameMargins(ScreenWindow* window) {
