@@ -1,11 +1,11 @@
 // Files on POSIX. A file HANDLE names a table entry holding the descriptor that
 // ReadFile and WriteFile use. Share mode 0 is an exclusive flock held for the
 // handle's life and any other share mode a shared one, so two openers of ours
-// exclude each other as the classic API says. CREATE_ALWAYS over an existing
-// regular file writes the new version as an unnamed file in the same folder
-// (a named temporary where the file system has none) that CloseHandle
-// flushes, names and renames into place, so a failed or killed save leaves
-// the old file as it was. Where the old file cannot be replaced (other
+// exclude each other as the classic API says. CREATE_ALWAYS writes a new
+// file, or the new version of an existing regular one, as an unnamed file in
+// the same folder (a named temporary where the file system has none) that
+// CloseHandle flushes, names and renames into place, so a failed or killed
+// save leaves the old file as it was and no new one. Where the old file cannot be replaced (other
 // links, a folder we may not write in, an owner we cannot keep, a file
 // mounted there) it is rewritten in place at CloseHandle: room first, then
 // the bytes, then the cut to length. Start reading at CreateFileA, then
@@ -45,6 +45,7 @@ struct File {
     bool unnamed = false;         // replacing: the new file gets tempPath only once complete
     bool inPlace = false;         // rewriting a regular file in place: `pending` goes out on close
     std::string pending;
+    std::string newPath;          // creating: the unnamed new file gets this name once complete
     std::string createdPath;      // a file this handle created, removed again after a failed write
     dev_t createdDev = 0;
     ino_t createdIno = 0;
@@ -258,11 +259,11 @@ bool UnnamedFilesCanBeLinked() { return access("/proc/self/fd", X_OK) == 0; }
 
 // The new version as an unnamed file in `folder`: the descriptor, -1 with
 // errno set, or -2 when the file system has no unnamed files.
-int CreateUnnamed(const std::string& folder, int flags) {
+int CreateUnnamed(const std::string& folder, int flags, mode_t mode = 0600) {
     if (!CallFailures().unnamed || !UnnamedFilesCanBeLinked()) return -2;
     if (Injected(kernel::FileCall::Create)) return -1;
     int fd;
-    do fd = open(folder.c_str(), flags | O_TMPFILE | O_CLOEXEC, 0600);
+    do fd = open(folder.c_str(), flags | O_TMPFILE | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return -2;
     return fd;
@@ -407,8 +408,27 @@ int CreateNew(const char* path, int flags, DWORD shareMode) {
     return OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode);
 }
 
+// A file that is not there is written unnamed too, and named at CloseHandle
+// only once complete: a killed save leaves no empty or partial file. -2
+// where the file is there (a link to a missing one too) or the file system
+// has no unnamed files.
+DWORD CreateUnnamedNew(const char* path, File& file) {
+    struct stat st;
+    if (lstat(path, &st) == 0 || errno != ENOENT) return static_cast<DWORD>(-2);
+    std::string name(path);
+    std::size_t slash = name.find_last_of('/');
+    int fd = CreateUnnamed(slash == std::string::npos ? "." : FolderOf(name), AccessFlags(file), 0666);
+    if (fd == -2) return static_cast<DWORD>(-2);
+    if (fd < 0) return ErrorFromOpen(errno, path);
+    file.fd = fd;
+    file.newPath = name;
+    return NO_ERROR;
+}
+
 DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
+    DWORD created = CreateUnnamedNew(path, file);
+    if (created != static_cast<DWORD>(-2)) return created;
     int fd = CreateNew(path, flags, shareMode);
     if (fd >= 0) {
         RememberCreated(path, fd, file);
@@ -482,6 +502,21 @@ DWORD FinishReplacement(File& file) {
     else if (named)
         unlink(file.tempPath.c_str());
     close(file.lockFd);  // the lock goes only once the new file is in place
+    return error;
+}
+
+// Names the complete new file. A name taken meanwhile is left to its owner.
+DWORD FinishNew(File& file) {
+    DWORD error = file.writeError;
+    if (error == NO_ERROR && SyncFile(file.fd) != 0) error = ErrorFromWrite(errno);
+    bool linked = false;
+    if (error == NO_ERROR) {
+        if (LinkUnnamed(file.fd, file.newPath) == 0) linked = true;
+        else error = errno == EEXIST ? static_cast<DWORD>(ERROR_FILE_EXISTS) : ErrorFromWrite(errno);
+    }
+    if (close(file.fd) != 0 && error == NO_ERROR) error = ErrorFromWrite(errno);
+    if (error == NO_ERROR) SyncFolderOf(file.newPath.find('/') == std::string::npos ? "./" + file.newPath : file.newPath);
+    else if (linked) unlink(file.newPath.c_str());
     return error;
 }
 
@@ -682,7 +717,9 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 BOOL CloseHandle(HANDLE handle) {
     std::unique_ptr<File> file = Files().Remove(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
-    DWORD error = file->targetPath.empty() ? FinishInPlace(*file) : FinishReplacement(*file);
+    DWORD error = !file->newPath.empty()     ? FinishNew(*file)
+                  : file->targetPath.empty() ? FinishInPlace(*file)
+                                             : FinishReplacement(*file);
     if (error != NO_ERROR) return Fail(error);
     SetLastError(NO_ERROR);
     return TRUE;

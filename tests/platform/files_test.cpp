@@ -232,24 +232,26 @@ TEST_F(FilesReplace, OldContentStaysUntilCloseThenTheFileHoldsExactlyTheNewBytes
 }
 
 // A save killed before it is done leaves the folder as it was: the new
-// version never had a name.
+// version never had a name, over an old file or as a new one.
 TEST_F(FilesReplace, ASaveKilledMidwayLeavesNothingBehind) {
     if (!UnnamedFilesIn(dir_)) GTEST_SKIP() << "this file system has no unnamed files";
     std::string path = Path("doc.txt");
     Spit(path, "the old content");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-        if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
-        kill(getpid(), SIGKILL);
-        _exit(2);
+    for (const std::string& saved : {path, Path("new.txt")}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            HANDLE h = Open(saved, GENERIC_WRITE, 0, CREATE_ALWAYS);
+            if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
+            kill(getpid(), SIGKILL);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+        EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"}) << saved;
+        EXPECT_EQ(Slurp(path), "the old content");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
-    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"});
-    EXPECT_EQ(Slurp(path), "the old content");
 }
 
 TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
@@ -726,6 +728,7 @@ TEST_F(FilesFailedSteps, AFailureAtAnyStepReportsItLeavesTheOldFileAndNothingEls
         {Kind::Named, Call::Rename, -1},   {Kind::InPlace, Call::Allocate, -1}, {Kind::InPlace, Call::Write, -1},
         {Kind::InPlace, Call::Write, 5},   {Kind::InPlace, Call::Truncate, -1}, {Kind::InPlace, Call::Sync, -1},
         {Kind::New, Call::Create, -1},     {Kind::New, Call::Write, 5},      {Kind::New, Call::Sync, -1},
+        {Kind::New, Call::Link, -1},
     };
     const std::string old = "the old content, longer than the new", fresh = "the new content";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
