@@ -1,19 +1,22 @@
 // Files on POSIX. A file HANDLE names a table entry holding the descriptor that
 // ReadFile and WriteFile use. Share mode 0 is an exclusive flock held for the
 // handle's life and any other share mode a shared one, so two openers of ours
-// exclude each other as the classic API says. CREATE_ALWAYS over an existing
-// regular file writes the new version as an unnamed file in the same folder
-// (a named temporary where the file system has none) that CloseHandle
-// flushes, names and renames into place, so a failed or killed save leaves
-// the old file as it was. Where the old file cannot be replaced it is
-// rewritten in place at CloseHandle: room first, then the bytes, then the
-// cut to length. Start reading at CreateFileA, then CloseHandle.
+// exclude each other as the classic API says. CREATE_ALWAYS writes a new
+// file, or the new version of an existing regular one, as an unnamed file in
+// the same folder (a named temporary where the file system has none) that
+// CloseHandle flushes, names and renames into place, so a failed or killed
+// save leaves the old file as it was and no new one. Where the old file cannot be replaced (other
+// links, a folder we may not write in, an owner we cannot keep, a file
+// mounted there) it is rewritten in place at CloseHandle: room first, then
+// the bytes, then the cut to length. Start reading at CreateFileA, then
+// CloseHandle.
 #include <platform/kernel.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/files_testing.h"
 #include "kernel/handles.h"
@@ -41,6 +45,7 @@ struct File {
     bool unnamed = false;         // replacing: the new file gets tempPath only once complete
     bool inPlace = false;         // rewriting a regular file in place: `pending` goes out on close
     std::string pending;
+    std::string newPath;          // creating: the unnamed new file gets this name once complete
     std::string createdPath;      // a file this handle created, removed again after a failed write
     dev_t createdDev = 0;
     ino_t createdIno = 0;
@@ -254,11 +259,11 @@ bool UnnamedFilesCanBeLinked() { return access("/proc/self/fd", X_OK) == 0; }
 
 // The new version as an unnamed file in `folder`: the descriptor, -1 with
 // errno set, or -2 when the file system has no unnamed files.
-int CreateUnnamed(const std::string& folder, int flags) {
+int CreateUnnamed(const std::string& folder, int flags, mode_t mode = 0600) {
     if (!CallFailures().unnamed || !UnnamedFilesCanBeLinked()) return -2;
     if (Injected(kernel::FileCall::Create)) return -1;
     int fd;
-    do fd = open(folder.c_str(), flags | O_TMPFILE | O_CLOEXEC, 0600);
+    do fd = open(folder.c_str(), flags | O_TMPFILE | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return -2;
     return fd;
@@ -284,15 +289,79 @@ std::string FreshTempName(const std::string& target) {
     return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".new";
 }
 
-// Gives the new version the old one's owner, group and mode. False when the
-// owner or the group cannot be kept: the old file is then written in place,
-// so a save never changes who owns a file.
-bool TakeOver(int fd, const struct stat& old, DWORD* error) {
+// The names of a file's extended attributes; false when they cannot be read.
+bool AttributeNames(int fd, std::vector<std::string>* names) {
+    names->clear();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;  // a file system without them
+        std::string list(static_cast<std::size_t>(size), '\0');
+        size = flistxattr(fd, list.data(), list.size());
+        if (size < 0 && errno == ERANGE) continue;  // grown meanwhile
+        if (size < 0) return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+            std::string name(list.c_str() + at);
+            at += name.size() + 1;
+            if (!name.empty()) names->push_back(name);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool AttributeValue(int fd, const std::string& name, std::string* value) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value->assign(static_cast<std::size_t>(size), '\0');
+        size = fgetxattr(fd, name.c_str(), value->data(), value->size());
+        if (size < 0 && errno == ERANGE) continue;
+        if (size < 0) return false;
+        value->resize(static_cast<std::size_t>(size));
+        return true;
+    }
+    return false;
+}
+
+// Gives the new version the old one's extended attributes (its access list
+// among them) and drops any it got from its folder. A value it already has
+// is not set again: a security label may be readable but not settable.
+bool SameAttributes(int from, int to) {
+    std::vector<std::string> names, extra;
+    if (!AttributeNames(from, &names) || !AttributeNames(to, &extra)) return false;
+    for (const std::string& name : names) {
+        std::string value, now;
+        if (!AttributeValue(from, name, &value)) return false;
+        if (AttributeValue(to, name, &now) && now == value) continue;
+        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    for (const std::string& name : extra)
+        if (std::find(names.begin(), names.end(), name) == names.end() && fremovexattr(to, name.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Gives the new version the old one's owner, group, extended attributes and
+// mode. False when the owner, the group or an attribute cannot be kept: the
+// old file is then written in place, so a save never changes who owns a file
+// or who may use it.
+bool TakeOver(int fd, int oldFd, const struct stat& old, DWORD* error) {
     // Owner first: changing it may clear set-id bits that fchmod puts back.
     if (fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if (!SameAttributes(oldFd, fd)) return false;
     if (fchmod(fd, old.st_mode & 07777) == 0) return true;
     *error = ErrorFromWrite(errno);
     return false;
+}
+
+// A file mounted over another (a container's /etc/hosts) cannot be renamed
+// over; one on another device than its folder is such a file too.
+bool MountedOver(int fd, const struct stat& st, const std::string& target) {
+    struct statx stx {};
+    if (statx(fd, "", AT_EMPTY_PATH, 0, &stx) == 0 && (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat folder;
+    return stat(FolderOf(target).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
 }
 
 // Starts writing a new file beside the one `lockedFd` names. The link itself
@@ -303,6 +372,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
     if (!real) return Replacement::InPlace;
     std::string target(real);
     std::free(real);
+    if (MountedOver(lockedFd, old, target)) return Replacement::InPlace;
     std::string temp;
     bool unnamed = true;
     int fd = CreateUnnamed(FolderOf(target), AccessFlags(file));
@@ -317,7 +387,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
         *error = ErrorFromOpen(errno, path);
         return Replacement::Failed;
     }
-    if (!TakeOver(fd, old, error)) {
+    if (!TakeOver(fd, lockedFd, old, error)) {
         close(fd);
         if (!unnamed) unlink(temp.c_str());
         return *error == NO_ERROR ? Replacement::InPlace : Replacement::Failed;
@@ -338,8 +408,27 @@ int CreateNew(const char* path, int flags, DWORD shareMode) {
     return OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode);
 }
 
+// A file that is not there is written unnamed too, and named at CloseHandle
+// only once complete: a killed save leaves no empty or partial file. -2
+// where the file is there (a link to a missing one too) or the file system
+// has no unnamed files.
+DWORD CreateUnnamedNew(const char* path, File& file) {
+    struct stat st;
+    if (lstat(path, &st) == 0 || errno != ENOENT) return static_cast<DWORD>(-2);
+    std::string name(path);
+    std::size_t slash = name.find_last_of('/');
+    int fd = CreateUnnamed(slash == std::string::npos ? "." : FolderOf(name), AccessFlags(file), 0666);
+    if (fd == -2) return static_cast<DWORD>(-2);
+    if (fd < 0) return ErrorFromOpen(errno, path);
+    file.fd = fd;
+    file.newPath = name;
+    return NO_ERROR;
+}
+
 DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
+    DWORD created = CreateUnnamedNew(path, file);
+    if (created != static_cast<DWORD>(-2)) return created;
     int fd = CreateNew(path, flags, shareMode);
     if (fd >= 0) {
         RememberCreated(path, fd, file);
@@ -413,6 +502,21 @@ DWORD FinishReplacement(File& file) {
     else if (named)
         unlink(file.tempPath.c_str());
     close(file.lockFd);  // the lock goes only once the new file is in place
+    return error;
+}
+
+// Names the complete new file. A name taken meanwhile is left to its owner.
+DWORD FinishNew(File& file) {
+    DWORD error = file.writeError;
+    if (error == NO_ERROR && SyncFile(file.fd) != 0) error = ErrorFromWrite(errno);
+    bool linked = false;
+    if (error == NO_ERROR) {
+        if (LinkUnnamed(file.fd, file.newPath) == 0) linked = true;
+        else error = errno == EEXIST ? static_cast<DWORD>(ERROR_FILE_EXISTS) : ErrorFromWrite(errno);
+    }
+    if (close(file.fd) != 0 && error == NO_ERROR) error = ErrorFromWrite(errno);
+    if (error == NO_ERROR) SyncFolderOf(file.newPath.find('/') == std::string::npos ? "./" + file.newPath : file.newPath);
+    else if (linked) unlink(file.newPath.c_str());
     return error;
 }
 
@@ -613,7 +717,9 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 BOOL CloseHandle(HANDLE handle) {
     std::unique_ptr<File> file = Files().Remove(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE);
-    DWORD error = file->targetPath.empty() ? FinishInPlace(*file) : FinishReplacement(*file);
+    DWORD error = !file->newPath.empty()     ? FinishNew(*file)
+                  : file->targetPath.empty() ? FinishInPlace(*file)
+                                             : FinishReplacement(*file);
     if (error != NO_ERROR) return Fail(error);
     SetLastError(NO_ERROR);
     return TRUE;

@@ -13,10 +13,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -230,24 +232,26 @@ TEST_F(FilesReplace, OldContentStaysUntilCloseThenTheFileHoldsExactlyTheNewBytes
 }
 
 // A save killed before it is done leaves the folder as it was: the new
-// version never had a name.
+// version never had a name, over an old file or as a new one.
 TEST_F(FilesReplace, ASaveKilledMidwayLeavesNothingBehind) {
     if (!UnnamedFilesIn(dir_)) GTEST_SKIP() << "this file system has no unnamed files";
     std::string path = Path("doc.txt");
     Spit(path, "the old content");
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-        if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
-        kill(getpid(), SIGKILL);
-        _exit(2);
+    for (const std::string& saved : {path, Path("new.txt")}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            HANDLE h = Open(saved, GENERIC_WRITE, 0, CREATE_ALWAYS);
+            if (h == INVALID_HANDLE_VALUE || !WriteAll(h, std::string(100000, 'n'))) _exit(1);
+            kill(getpid(), SIGKILL);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+        EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"}) << saved;
+        EXPECT_EQ(Slurp(path), "the old content");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
-    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"doc.txt"});
-    EXPECT_EQ(Slurp(path), "the old content");
 }
 
 TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
@@ -287,6 +291,86 @@ TEST_F(FilesReplace, AFileWithTwoHardLinksIsWrittenInPlace) {
     EXPECT_EQ(Slurp(b), "new");
     EXPECT_EQ(StatOf(a).st_ino, inode);
     EXPECT_EQ(HiddenIn(dir_), 0);
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256];
+    ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// A POSIX access list in the system's stored form: the owner, a named user,
+// the group, the mask and others.
+std::string AccessList(std::uint32_t user, std::uint16_t userPerm, std::uint16_t groupPerm) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {
+        {0x01, 6, ~0u}, {0x02, userPerm, user}, {0x04, groupPerm, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+    std::string list(4, '\0');
+    list[0] = 2;  // version
+    for (const Entry& e : entries) list.append(reinterpret_cast<const char*>(&e), sizeof e);
+    return list;
+}
+
+// The new version carries the old one's extended attributes, its access list
+// among them, and none the folder would give a new file: a saved file keeps
+// who may read and write it.
+TEST_F(FilesReplace, ExtendedAttributesAndAccessListsAreKept) {
+    const char* kAcl = "system.posix_acl_access";
+    const char* kDefaultAcl = "system.posix_acl_default";
+    std::string tagged = Path("tagged.txt");
+    Spit(tagged, "old");
+    const std::string acl = AccessList(kNobody, 6, 4);
+    if (setxattr(tagged.c_str(), "user.tag", "blue", 4, 0) != 0 ||
+        setxattr(tagged.c_str(), kAcl, acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes or access lists";
+    // A folder whose new files get a list of their own, and a file without one.
+    fs::create_directory(Path("shared"));
+    std::string plain = Path("shared/plain.txt");
+    Spit(plain, "old");
+    const std::string inherited = AccessList(4321, 7, 5);
+    ASSERT_EQ(setxattr(Path("shared").c_str(), kDefaultAcl, inherited.data(), inherited.size(), 0), 0);
+
+    for (const std::string& path : {tagged, plain}) {
+        ino_t inode = StatOf(path).st_ino;
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(WriteAll(h, "new"));
+        ASSERT_TRUE(CloseHandle(h));
+        EXPECT_EQ(Slurp(path), "new");
+        if (UnnamedFilesIn(dir_)) {
+            EXPECT_NE(StatOf(path).st_ino, inode) << path << " was not replaced";
+        }
+    }
+    EXPECT_EQ(Attribute(tagged, "user.tag"), "blue");
+    EXPECT_EQ(Attribute(tagged, kAcl), acl);
+    EXPECT_EQ(Attribute(plain, kAcl), "(none)");
+    EXPECT_EQ(HiddenIn(dir_) + HiddenIn(Path("shared")), 0);
+}
+
+// A file mounted over another (as a container's /etc/hosts is) cannot be
+// renamed over: it is written in place, through to the file mounted there.
+TEST_F(FilesReplace, AFileMountedOverAnotherIsWrittenInPlace) {
+    std::string source = Path("source.txt"), mountPoint = Path("hosts");
+    Spit(source, "old old old");
+    Spit(mountPoint, "under the mount");
+    if (geteuid() != 0 || mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    mounted_ = mountPoint;
+
+    HANDLE h = Open(mountPoint, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(WriteAll(h, "new"));
+    EXPECT_TRUE(CloseHandle(h)) << GetLastError();
+
+    EXPECT_EQ(Slurp(mountPoint), "new");
+    EXPECT_EQ(Slurp(source), "new");
+    EXPECT_EQ(HiddenIn(dir_), 0);
+    EXPECT_EQ(umount2(mountPoint.c_str(), 0), 0);
+    mounted_.clear();
+    EXPECT_EQ(Slurp(mountPoint), "under the mount");
 }
 
 // 0 when a folder we may not write in behaves; otherwise the failing step.
@@ -644,6 +728,7 @@ TEST_F(FilesFailedSteps, AFailureAtAnyStepReportsItLeavesTheOldFileAndNothingEls
         {Kind::Named, Call::Rename, -1},   {Kind::InPlace, Call::Allocate, -1}, {Kind::InPlace, Call::Write, -1},
         {Kind::InPlace, Call::Write, 5},   {Kind::InPlace, Call::Truncate, -1}, {Kind::InPlace, Call::Sync, -1},
         {Kind::New, Call::Create, -1},     {Kind::New, Call::Write, 5},      {Kind::New, Call::Sync, -1},
+        {Kind::New, Call::Link, -1},
     };
     const std::string old = "the old content, longer than the new", fresh = "the new content";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
