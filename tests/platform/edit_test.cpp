@@ -318,4 +318,48 @@ TEST_F(EditTest, RandomEditsMatchAPlainStringModel) {
     }
 }
 
+// Widths are measured as text needs them, and a fixed-pitch font's printable
+// ASCII shares one advance: the caret must still step by each byte's own
+// extent, in a fixed-pitch and in a proportional font, and over stray bytes.
+TEST_F(EditTest, TheCaretStepsByEachBytesOwnExtent) {
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    HFONT proportional = CreateFontIndirectA(&lf);
+    std::vector<std::string> lines;
+    for (int c = ' '; c <= '~'; c += 24) {
+        std::string line;
+        for (int b = c; b < c + 24 && b <= '~'; ++b) line += static_cast<char>(b);
+        lines.push_back(line);
+    }
+    lines.push_back("a\x80\xA9\xFF" "b");  // a legacy text's stray bytes
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    for (HFONT f : {font, proportional}) {
+        SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(f), 0);
+        SetText(text);
+        HDC dc = GetDC(edit);
+        HGDIOBJ old = SelectObject(dc, f);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            auto start = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, row, 0));
+            POINT before{};
+            SetSel(start, start);
+            ASSERT_TRUE(GetCaretPos(&before));
+            for (std::size_t i = 0; i < lines[row].size(); ++i) {
+                SIZE extent{};
+                GetTextExtentPoint32A(dc, &lines[row][i], 1, &extent);
+                SetSel(start + static_cast<int>(i) + 1, start + static_cast<int>(i) + 1);
+                POINT after{};
+                ASSERT_TRUE(GetCaretPos(&after));
+                EXPECT_EQ(after.x - before.x, extent.cx)
+                    << (f == font ? "fixed pitch" : "proportional") << ", byte " << int(static_cast<unsigned char>(lines[row][i]));
+                before = after;
+            }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+    }
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    DeleteObject(proportional);
+}
+
 }  // namespace
