@@ -362,4 +362,53 @@ TEST_F(EditTest, TheCaretStepsByEachBytesOwnExtent) {
     DeleteObject(proportional);
 }
 
+// A long line scrolled sideways shows the same pixels as the whole line drawn
+// in one piece at the scrolled place.
+TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
+    std::string line;
+    for (int i = 0; line.size() < 20000; ++i) line += "w" + std::to_string(i) + (i % 7 ? " " : "\t");
+    Make(false, line.c_str());
+    SetSel(12000, 12000);
+    SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    HideCaret(edit);
+    UpdateWindow(edit);
+    seam::PumpUntilIdle();
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(edit, SB_HORZ, &si));
+    ASSERT_GT(si.nPos, 10000);
+    RECT client;
+    GetClientRect(edit, &client);
+    HDC dc = GetDC(edit);
+    HDC ref = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, 13);
+    HGDIOBJ oldBitmap = SelectObject(ref, bitmap);
+    RECT all{0, 0, client.right, 13};
+    FillRect(ref, &all, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(ref, font);
+    SetBkMode(ref, TRANSPARENT);
+    SetTextColor(ref, GetSysColor(COLOR_WINDOWTEXT));
+    // Tabs split the line as the control splits it: at every eighth average width.
+    TEXTMETRICA tm{};
+    GetTextMetricsA(ref, &tm);
+    int x = 0, tab = 8 * tm.tmAveCharWidth;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != '\t') continue;
+        TextOutA(ref, 2 - si.nPos + x, 0, line.data() + start, static_cast<int>(i - start));
+        SIZE extent{};
+        GetTextExtentPoint32A(ref, line.data() + start, static_cast<int>(i - start), &extent);
+        x = ((x + extent.cx) / tab + 1) * tab;
+        start = i + 1;
+    }
+    int differing = 0;
+    for (int y = 0; y < 13; ++y)
+        for (int px = 0; px < client.right - 2; ++px) differing += GetPixel(dc, px, y) != GetPixel(ref, px, y);
+    EXPECT_EQ(differing, 0);
+    SelectObject(ref, oldFont);
+    SelectObject(ref, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(ref);
+    ReleaseDC(edit, dc);
+}
+
 }  // namespace
