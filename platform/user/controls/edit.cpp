@@ -584,6 +584,8 @@ LRESULT OnGetDlgCode(View& v, LPARAM lParam) {
     bool key = m && (m->message == WM_KEYDOWN || m->message == WM_CHAR);
     if (key && m->wParam == VK_ESCAPE) return code;
     if (key && m->wParam == VK_RETURN && !(v.style & ES_WANTRETURN)) return code;
+    // A text that takes no tab would trap the keyboard: Tab moves on from it.
+    if (key && m->wParam == VK_TAB && v.readOnly) return code;
     return code | DLGC_WANTALLKEYS;
 }
 
