@@ -100,4 +100,52 @@ BENCHMARK(SetText64KiBAndPaint)->Unit(benchmark::kMicrosecond);
 void SetText64KiBOfMixedScriptsAndPaint(benchmark::State& state) { SetTextAndPaint(state, MixedScriptText()); }
 BENCHMARK(SetText64KiBOfMixedScriptsAndPaint)->Unit(benchmark::kMicrosecond);
 
+// One hard line of 65,000 characters, unwrapped: every key lays out the whole
+// line and scrolls it sideways to the caret.
+void TypeOneCharacterInOneLongLine(benchmark::State& state) {
+    Fixture f;
+    LONG_PTR style = GetWindowLongPtrA(f.edit, GWL_STYLE);
+    DestroyWindow(f.edit);
+    f.edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", static_cast<DWORD>(style) | WS_HSCROLL, 0, 0, 780, 560,
+                             f.parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    SendMessageA(f.edit, WM_SETFONT, reinterpret_cast<WPARAM>(f.font), 0);
+    SetFocus(f.edit);
+    std::string line;
+    while (line.size() < 65000) line += "word ";
+    line.resize(65000);
+    SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageA(f.edit, EM_SETSEL, 32000, 32000);
+    seam::PumpUntilIdle();
+    bool insert = true;
+    for (auto _ : state) {
+        PostMessageA(f.edit, WM_CHAR, insert ? 'x' : '\b', 1);
+        insert = !insert;
+        seam::PumpUntilIdle();
+    }
+}
+BENCHMARK(TypeOneCharacterInOneLongLine)->Unit(benchmark::kMicrosecond);
+
+// Word wrap is a style of the control, so turning it on or off makes the
+// control anew with the text, as the main window does, and paints it.
+void ToggleWordWrapOver64KiB(benchmark::State& state) {
+    Fixture f;
+    std::string text = SampleText();
+    SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    seam::PumpUntilIdle();
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrA(f.edit, GWL_STYLE));
+    for (auto _ : state) {
+        style ^= WS_HSCROLL;
+        DestroyWindow(f.edit);
+        f.edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 0, 0, 0, 0, f.parent,
+                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
+        SendMessageA(f.edit, WM_SETFONT, reinterpret_cast<WPARAM>(f.font), 0);
+        SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        MoveWindow(f.edit, 0, 0, 780, 560, TRUE);
+        SetFocus(f.edit);
+        UpdateWindow(f.edit);
+        seam::PumpUntilIdle();
+    }
+}
+BENCHMARK(ToggleWordWrapOver64KiB)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include "gdi/dib.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
 #include "host/host.h"
@@ -51,8 +52,8 @@ HANDLE LoadBitmapImage(LPCSTR name, UINT flags) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    QImage image;
-    if (!image.loadFromData(r->data, static_cast<int>(r->size), "BMP")) return nullptr;
+    QImage image = DecodeBmp(r->data, r->size);
+    if (image.isNull() && !image.loadFromData(r->data, static_cast<int>(r->size), "BMP")) return nullptr;
     image = image.convertToFormat(QImage::Format_RGB32);
     if (flags & LR_LOADMAP3DCOLORS) MapThreeDColors(image);
     auto surface = std::make_shared<Surface>();

@@ -607,4 +607,97 @@ TEST_F(EditTest, RandomEditsMatchAPlainStringModel) {
     }
 }
 
+// Widths are measured as text needs them, and a fixed-pitch font's printable
+// ASCII shares one advance: the caret must still step by each byte's own
+// extent, in a fixed-pitch and in a proportional font, and over stray bytes.
+TEST_F(EditTest, TheCaretStepsByEachBytesOwnExtent) {
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    HFONT proportional = CreateFontIndirectA(&lf);
+    std::vector<std::string> lines;
+    for (int c = ' '; c <= '~'; c += 24) {
+        std::string line;
+        for (int b = c; b < c + 24 && b <= '~'; ++b) line += static_cast<char>(b);
+        lines.push_back(line);
+    }
+    lines.push_back("a\x80\xA9\xFF" "b");  // a legacy text's stray bytes
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    for (HFONT f : {font, proportional}) {
+        SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(f), 0);
+        SetText(text);
+        HDC dc = GetDC(edit);
+        HGDIOBJ old = SelectObject(dc, f);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            auto start = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, row, 0));
+            POINT before{};
+            SetSel(start, start);
+            ASSERT_TRUE(GetCaretPos(&before));
+            for (std::size_t i = 0; i < lines[row].size(); ++i) {
+                SIZE extent{};
+                GetTextExtentPoint32A(dc, &lines[row][i], 1, &extent);
+                SetSel(start + static_cast<int>(i) + 1, start + static_cast<int>(i) + 1);
+                POINT after{};
+                ASSERT_TRUE(GetCaretPos(&after));
+                EXPECT_EQ(after.x - before.x, extent.cx)
+                    << (f == font ? "fixed pitch" : "proportional") << ", byte " << int(static_cast<unsigned char>(lines[row][i]));
+                before = after;
+            }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+    }
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    DeleteObject(proportional);
+}
+
+// A long line scrolled sideways shows the same pixels as the whole line drawn
+// in one piece at the scrolled place.
+TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
+    std::string line;
+    for (int i = 0; line.size() < 20000; ++i) line += "w" + std::to_string(i) + (i % 7 ? " " : "\t");
+    Make(false, line.c_str());
+    SetSel(12000, 12000);
+    SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    HideCaret(edit);
+    UpdateWindow(edit);
+    seam::PumpUntilIdle();
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(edit, SB_HORZ, &si));
+    ASSERT_GT(si.nPos, 10000);
+    RECT client;
+    GetClientRect(edit, &client);
+    HDC dc = GetDC(edit);
+    HDC ref = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, 13);
+    HGDIOBJ oldBitmap = SelectObject(ref, bitmap);
+    RECT all{0, 0, client.right, 13};
+    FillRect(ref, &all, GetSysColorBrush(COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(ref, font);
+    SetBkMode(ref, TRANSPARENT);
+    SetTextColor(ref, GetSysColor(COLOR_WINDOWTEXT));
+    // Tabs split the line as the control splits it: at every eighth average width.
+    TEXTMETRICA tm{};
+    GetTextMetricsA(ref, &tm);
+    int x = 0, tab = 8 * tm.tmAveCharWidth;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != '\t') continue;
+        TextOutA(ref, 2 - si.nPos + x, 0, line.data() + start, static_cast<int>(i - start));
+        SIZE extent{};
+        GetTextExtentPoint32A(ref, line.data() + start, static_cast<int>(i - start), &extent);
+        x = ((x + extent.cx) / tab + 1) * tab;
+        start = i + 1;
+    }
+    int differing = 0;
+    for (int y = 0; y < 13; ++y)
+        for (int px = 0; px < client.right - 2; ++px) differing += GetPixel(dc, px, y) != GetPixel(ref, px, y);
+    EXPECT_EQ(differing, 0);
+    SelectObject(ref, oldFont);
+    SelectObject(ref, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(ref);
+    ReleaseDC(edit, dc);
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // word longer than the width), always between whole characters. Widths come
 // from a table of the font's byte advances, so laying out ASCII costs one
 // lookup a byte; a UTF-8 character is decoded and its advance looked up in a
-// cache that measures each character once.
+// cache that measures each character once. Both are filled as text needs
+// them: measuring a character costs a shaping pass, and a control byte a
+// search of the fallback fonts, so measuring all 256 up front would cost more
+// than laying out a large file.
 #include <algorithm>
 
 #include "gdi/measure.h"
@@ -23,19 +26,23 @@ int Advance(const View& v, int x, std::size_t at, std::size_t* length) {
     }
     if (c < 0x80) {
         *length = 1;
-        return x + v.widths[c];
+        return x + ByteWidth(v, c);
     }
     return x + CharWidthAt(v, at, length);
 }
 
-int MeasureWide(const View& v, char32_t ch) {
+HDC MeasuringDC(const View& v) {
     WideWidths& w = v.wide;
     if (!w.dc) {
         w.dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
         w.oldFont = SelectObject(w.dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));
     }
-    int width = gdi::CharAdvance(w.dc, ch);
-    w.known.emplace(ch, width);
+    return w.dc;
+}
+
+int MeasureWide(const View& v, char32_t ch) {
+    int width = gdi::CharAdvance(MeasuringDC(v), ch);
+    v.wide.known.emplace(ch, width);
     return width;
 }
 
@@ -80,6 +87,14 @@ void Flatten(View& v) {
 
 }  // namespace
 
+int MeasureByte(const View& v, unsigned char b) {
+    char c = static_cast<char>(b);
+    SIZE size{};
+    GetTextExtentPoint32A(MeasuringDC(v), &c, 1, &size);
+    v.widths[b] = size.cx;
+    return size.cx;
+}
+
 void WideWidths::Reset() {
     if (dc) {
         SelectObject(dc, oldFont);
@@ -95,11 +110,11 @@ int CharWidthAt(const View& v, std::size_t at, std::size_t* length) {
     auto c = static_cast<unsigned char>(t[at]);
     if (c < 0x80) {
         *length = 1;
-        return v.widths[c];
+        return ByteWidth(v, c);
     }
     kernel::DecodedChar d = kernel::DecodeChar(t, at);
     *length = d.length;
-    if (d.length == 1) return v.widths[c];  // a stray byte: its Windows-1252 character
+    if (d.length == 1) return ByteWidth(v, c);  // a stray byte: its Windows-1252 character
     auto it = v.wide.known.find(d.ch);
     return it != v.wide.known.end() ? it->second : MeasureWide(v, d.ch);
 }
@@ -113,11 +128,12 @@ void MeasureFont(View& v) {
     v.lineHeight = std::max<int>(1, tm.tmHeight);
     v.ascent = tm.tmAscent;
     v.aveCharWidth = std::max<int>(1, tm.tmAveCharWidth);
-    for (int b = 0; b < 256; ++b) {
-        char c = static_cast<char>(b);
+    v.widths.fill(-1);
+    // In a fixed-pitch font every printable ASCII character has one advance.
+    if (!(tm.tmPitchAndFamily & TMPF_FIXED_PITCH)) {
         SIZE size{};
-        GetTextExtentPoint32A(dc, &c, 1, &size);
-        v.widths[static_cast<std::size_t>(b)] = size.cx;
+        GetTextExtentPoint32A(dc, "x", 1, &size);
+        std::fill(v.widths.begin() + ' ', v.widths.begin() + '~' + 1, size.cx);
     }
     SelectObject(dc, old);
     DeleteDC(dc);

@@ -6,18 +6,29 @@
 namespace edit {
 namespace {
 
-// Draws [from, to) of a row starting at pixel x (row-relative), tabs expanded.
-int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, std::size_t to) {
+// Draws [from, to) of a row starting at pixel x (row-relative), tabs expanded,
+// and returns x at `to`. Only what reaches into [clipLeft, clipRight) is drawn:
+// shaping all of a 64 KiB line for the few dozen characters that show would
+// cost milliseconds a key. Runs are cut only at spaces and tabs, well outside
+// the clip, so the glyphs that show are drawn as before.
+int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, std::size_t to, int clipLeft,
+            int clipRight) {
     const std::string& t = v.doc.Text();
+    const int slack = 2 * v.lineHeight;  // for glyphs that reach past their advance
     std::size_t runStart = from;
     int runX = x;
+    bool past = false;  // beyond the clip: nothing more is drawn
     auto flush = [&](std::size_t end) {
-        if (end > runStart) TextOutA(dc, rowLeft + runX, y, t.data() + runStart, static_cast<int>(end - runStart));
+        if (!past && end > runStart) TextOutA(dc, rowLeft + runX, y, t.data() + runStart, static_cast<int>(end - runStart));
     };
     int tab = std::max(1, v.aveCharWidth * 8);
     for (std::size_t i = from, n = 1; i < to; i += n) {
         unsigned char c = static_cast<unsigned char>(t[i]);
         n = 1;
+        if ((c == ' ' || c == '\t') && !past && rowLeft + x > clipRight + slack) {
+            flush(i);
+            past = true;
+        }
         if (c == '\t') {
             flush(i);
             x = (x / tab + 1) * tab;
@@ -25,6 +36,10 @@ int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, 
             runX = x;
         } else {
             x += CharWidthAt(v, i, &n);
+            if (c == ' ' && rowLeft + x < clipLeft - slack) {
+                runStart = i + 1;
+                runX = x;
+            }
         }
     }
     flush(to);
@@ -57,6 +72,7 @@ void Paint(View& v) {
     bool selection = ShowsSelection(v);
     std::size_t s0 = v.SelStart(), s1 = v.SelEnd();
     int left = kMargin - v.scrollX;
+    int clipLeft = static_cast<int>(ps.rcPaint.left), clipRight = static_cast<int>(ps.rcPaint.right);
     int first = v.topRow + std::max<int>(0, ps.rcPaint.top / v.lineHeight);
     for (int row = first; row < static_cast<int>(v.rows.size()); ++row) {
         int y = (row - v.topRow) * v.lineHeight;
@@ -65,18 +81,18 @@ void Paint(View& v) {
         std::size_t a = std::clamp(s0, r.start, r.end), b = std::clamp(s1, r.start, r.end);
         if (!selection || a == b) {
             SetTextColor(dc, ink);
-            DrawRun(v, dc, left, y, 0, r.start, r.end);
+            DrawRun(v, dc, left, y, 0, r.start, r.end, clipLeft, clipRight);
             continue;
         }
         SetTextColor(dc, ink);
-        int x = DrawRun(v, dc, left, y, 0, r.start, a);
+        int x = DrawRun(v, dc, left, y, 0, r.start, a, clipLeft, clipRight);
         int xEnd = TextWidth(v, r.start, b);
         RECT band{left + x, y, left + xEnd, y + v.lineHeight};
         FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        DrawRun(v, dc, left, y, x, a, b);
+        DrawRun(v, dc, left, y, x, a, b, clipLeft, clipRight);
         SetTextColor(dc, ink);
-        DrawRun(v, dc, left, y, xEnd, b, r.end);
+        DrawRun(v, dc, left, y, xEnd, b, r.end, clipLeft, clipRight);
     }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);

@@ -33,7 +33,7 @@ enum class Affinity { NextRow, RowEnd };
 // a glyph.
 struct WideWidths {
     std::unordered_map<char32_t, int> known;
-    HDC dc = nullptr;  // the control's font selected; made on the first miss
+    HDC dc = nullptr;  // the control's font selected; made on the first miss of either table
     HGDIOBJ oldFont = nullptr;
 
     WideWidths() = default;
@@ -60,7 +60,9 @@ struct View {
     int lineHeight = 16;
     int ascent = 12;
     int aveCharWidth = 7;
-    std::array<int, 256> widths{};  // advance of every byte standing alone in the font
+    // Advance of each byte standing alone in the font, -1 until first needed:
+    // a byte is measured only when text holding it is laid out.
+    mutable std::array<int, 256> widths{};
     mutable WideWidths wide;
     // A text with stray bytes (a legacy file) takes typed and pasted text in
     // Windows-1252, so it stays one encoding.
@@ -92,6 +94,9 @@ constexpr int kMargin = 2;  // left and right of the text
 // ---------------------------------------------------------------- layout
 
 void MeasureFont(View& v);
+// The advance of byte b standing alone, measured on first use.
+int MeasureByte(const View& v, unsigned char b);
+inline int ByteWidth(const View& v, unsigned char b) { return v.widths[b] >= 0 ? v.widths[b] : MeasureByte(v, b); }
 // Rebuilds the visual lines of hard lines [first, first + newCount), which
 // replaced oldCount lines there; everything else is only renumbered.
 void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
