@@ -18,9 +18,12 @@ choose() {
     wait_named "$1" || fail "the '$1' chooser did not appear"
     sleep 0.5
     keys ctrl+a
-    xdotool type --delay 20 "$2"
+    # xdotool types a letter the keyboard lacks by borrowing a key, and a
+    # busy machine can lose one; a name pasted into the chooser arrives whole.
+    printf '%s' "$2" | xclip -selection clipboard >/dev/null 2>&1
+    keys ctrl+v
+    [[ $(clipboard) == "$2" ]] || fail "the clipboard does not hold the name"
     accept_chooser "$1" || fail "the chooser stayed open"
-    sleep 0.5  # xdotool put back the keys it borrowed for the name's letters
 }
 open_file() {
     keys alt+f o
