@@ -211,9 +211,12 @@ void ApplyPageSetup(QDialog& d, QPrinter& p) {
     if (auto* landscape = d.findChild<QRadioButton*>(QStringLiteral("landscape")))
         layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (left && top && right && bottom) {
-        // The fields show the unit chosen in the dialog's unit box.
-        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo")))
-            layout.setUnits(static_cast<QPageLayout::Unit>(units->currentIndex()));
+        // The fields show the unit chosen in the dialog's unit box; its items
+        // are not in the order of QPageLayout::Unit, but each carries its unit.
+        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo"))) {
+            QVariant unit = units->currentData();
+            if (unit.canConvert<QPageLayout::Unit>()) layout.setUnits(unit.value<QPageLayout::Unit>());
+        }
         layout.setMargins(QMarginsF(left->value(), top->value(), right->value(), bottom->value()));
     }
     p.setPageLayout(layout);
