@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QRadioButton>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,29 @@ TEST_F(PrinterTest, AnAbandonedJobLeavesTheOldFileAsItWas) {
         EXPECT_EQ(ReadAll(file), "old") << byAbortDoc;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << byAbortDoc;
     }
+}
+
+// The PDF is an ordinary file of the user's: a new one as the umask says, a
+// replaced one with the permissions it had.
+TEST_F(PrinterTest, ThePdfHasTheFilesUsualPermissions) {
+    using P = fs::perms;
+    mode_t mask = umask(022);
+    fs::path fresh = dir / "new.pdf", replaced = dir / "old.pdf";
+    std::ofstream(replaced) << "old";
+    fs::permissions(replaced, P::owner_read | P::owner_write | P::group_read | P::group_write);
+    for (const fs::path& file : {fresh, replaced}) {
+        HDC dc = PdfDC(file);
+        DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    }
+    umask(mask);
+    EXPECT_EQ(fs::status(fresh).permissions(), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    EXPECT_EQ(fs::status(replaced).permissions(), P::owner_read | P::owner_write | P::group_read | P::group_write);
+    EXPECT_EQ(ReadAll(replaced).substr(0, 5), "%PDF-");
 }
 
 TEST_F(PrinterTest, StartDocFailsWhereTheFileCannotBeWritten) {
