@@ -192,6 +192,9 @@ PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* own
     }
     d->printer->setPageLayout(layout);
     d->dialog = std::make_unique<QPageSetupDialog>(d->printer.get());
+    // The program lays out one page a sheet itself; a choice of more would be ignored.
+    if (QWidget* perSheet = d->dialog->findChild<QWidget*>(QStringLiteral("pagesPerSheetButtonGroup")))
+        perSheet->hide();
     return Show(std::move(d), owner);
 }
 

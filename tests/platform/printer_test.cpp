@@ -230,6 +230,9 @@ TEST(PageSetupDialog, ReturnsTheChoiceInTheCallersUnit) {
         auto* left = d->findChild<QDoubleSpinBox*>("leftMargin");
         auto* landscape = d->findChild<QRadioButton*>("landscape");
         ASSERT_TRUE(units && left && landscape);
+        // One page a sheet is all the program lays out: no choice of more.
+        auto* perSheet = d->findChild<QWidget*>("pagesPerSheetButtonGroup");
+        EXPECT_TRUE(!perSheet || !perSheet->isVisibleTo(d));
         int item = -1;
         for (int i = 0; i < units->count(); ++i)
             if (units->itemText(i).startsWith(c.unitText)) item = i;
