@@ -20,6 +20,22 @@ std::string SampleText() {
     return text;
 }
 
+// The same size in UTF-8 of mixed scripts: accented Latin, Greek, Cyrillic,
+// CJK and emoji, in words of one to four bytes a character.
+std::string MixedScriptText() {
+    std::string text;
+    const char* words[] = {"caf\xC3\xA9", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",
+                           "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", "\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE5\xAD\x97",
+                           "\xF0\x9F\x98\x80", "na\xC3\xAFve", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "text"};
+    int i = 0;
+    for (;;) {
+        std::string line;
+        while (line.size() < 140) line += std::string(words[i++ % 8]) + ' ';
+        if (text.size() + line.size() + 2 > 65528) return text;  // whole lines: no character cut
+        text += line + "\r\n";
+    }
+}
+
 struct Fixture {
     HWND parent = nullptr;
     HWND edit = nullptr;
@@ -49,9 +65,8 @@ struct Fixture {
 };
 
 // One key: the character message, the layout it causes and the repaint, as the loop runs them.
-void TypeOneCharacterIn64KiB(benchmark::State& state) {
+void TypeOneCharacter(benchmark::State& state, const std::string& text) {
     Fixture f;
-    std::string text = SampleText();
     SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageA(f.edit, EM_SETSEL, 20000, 20000);
     seam::PumpUntilIdle();
@@ -63,11 +78,13 @@ void TypeOneCharacterIn64KiB(benchmark::State& state) {
         seam::PumpUntilIdle();
     }
 }
+void TypeOneCharacterIn64KiB(benchmark::State& state) { TypeOneCharacter(state, SampleText()); }
 BENCHMARK(TypeOneCharacterIn64KiB)->Unit(benchmark::kMicrosecond);
+void TypeOneCharacterIn64KiBOfMixedScripts(benchmark::State& state) { TypeOneCharacter(state, MixedScriptText()); }
+BENCHMARK(TypeOneCharacterIn64KiBOfMixedScripts)->Unit(benchmark::kMicrosecond);
 
-void SetText64KiBAndPaint(benchmark::State& state) {
+void SetTextAndPaint(benchmark::State& state, const std::string& text) {
     Fixture f;
-    std::string text = SampleText();
     for (auto _ : state) {
         SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         UpdateWindow(f.edit);
@@ -78,6 +95,9 @@ void SetText64KiBAndPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void SetText64KiBAndPaint(benchmark::State& state) { SetTextAndPaint(state, SampleText()); }
 BENCHMARK(SetText64KiBAndPaint)->Unit(benchmark::kMicrosecond);
+void SetText64KiBOfMixedScriptsAndPaint(benchmark::State& state) { SetTextAndPaint(state, MixedScriptText()); }
+BENCHMARK(SetText64KiBOfMixedScriptsAndPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

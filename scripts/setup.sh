@@ -9,6 +9,8 @@ packages=(
     fonts-urw-base35 fonts-dejavu-core
     # headless runs, screenshots and the end-to-end tests
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
+    # text beyond ASCII: CJK glyphs (DejaVu has the emoji), keyboard layouts with dead keys
+    fonts-wqy-microhei x11-xkb-utils xkb-data
     # the printing end-to-end test: reading PDFs back, a private print server
     poppler-utils cups
     # bench/tools/firstmap.c

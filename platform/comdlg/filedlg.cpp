@@ -80,7 +80,7 @@ void StartingPoint(const OPENFILENAMEA& ofn, host::FileChooserRequest* r) {
     r->name = file;
     std::error_code ec;
     if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) r->folder = ofn.lpstrInitialDir;
-    else r->folder = kernel::Utf32ToAnsi(std::filesystem::current_path(ec).u32string());
+    else r->folder = std::filesystem::current_path(ec).string();
 }
 
 host::FileChooserRequest MakeRequest(FileDialogKind kind, const OPENFILENAMEA& ofn) {
@@ -134,12 +134,14 @@ Outcome Apply(OPENFILENAMEA& ofn, const FileDialogAnswer& answer) {
     return Outcome{false, CDERR_DIALOGFAILURE};
 }
 
-// A path the code page cannot hold would name another file: refused.
+// The path as UTF-8, the bytes the file system knows it by. A name that was
+// not UTF-8 on disk reaches us with U+FFFD in it and would name another file:
+// refused.
 FileDialogAnswer ToAnswer(const host::FileChoice& choice) {
     if (!choice.accepted) return FileDialogAnswer{};
-    std::string ansi = kernel::Utf32ToAnsi(choice.path);
-    if (kernel::AnsiToUtf32(ansi) != choice.path) return FileDialogAnswer{FileDialogAnswer::Kind::Failure, {}, FNERR_INVALIDFILENAME};
-    return FileDialogAnswer{FileDialogAnswer::Kind::Ok, ansi, 0};
+    if (choice.path.find(U'\uFFFD') != std::u32string::npos)
+        return FileDialogAnswer{FileDialogAnswer::Kind::Failure, {}, FNERR_INVALIDFILENAME};
+    return FileDialogAnswer{FileDialogAnswer::Kind::Ok, kernel::Utf32ToAnsi(choice.path), 0};
 }
 
 // The chooser over the disabled owner, until it has finished or a quit ends

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/measure.h"
 #include "gdi/printer.h"
 #include "host/host.h"
 #include "kernel/codepage.h"
@@ -108,10 +109,26 @@ const FontData& SelectedFont(const DC& dc) {
 
 int FontsCreated() { return CreatedCount(); }
 
+int CharAdvance(HDC hdc, char32_t ch) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return 0;
+    QString s = QString::fromUcs4(&ch, 1);
+    switch (QChar::category(ch)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format: return 0;
+    default: return QFontMetrics(SelectedFont(*dc).font).horizontalAdvance(s);
+    }
+}
+
 QString ToQString(const char* text, int length) {
     if (!text) return {};
     if (length < 0) length = static_cast<int>(std::strlen(text));
-    return QString::fromStdU32String(kernel::AnsiToUtf32(std::string_view(text, static_cast<std::size_t>(length))));
+    std::string_view bytes(text, static_cast<std::size_t>(length));
+    // Plain ASCII, the common case, needs no decoding.
+    if (kernel::IsAscii(bytes)) return QString::fromLatin1(text, length);
+    std::u16string wide = kernel::AnsiToUtf16(bytes);
+    return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));
 }
 
 }  // namespace gdi

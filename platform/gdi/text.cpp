@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/codepage.h"
 #include "gdi/printer.h"
 
 namespace gdi {
@@ -79,7 +80,7 @@ void WrapInto(std::vector<Line>& out, const Line& line, int width, const QFontMe
                 pos = wordEnd + 1;
                 if (next == std::string::npos) break;
             }
-            end = std::max(fit, start + 1);
+            end = std::max(fit, kernel::NextChar(t, start));
         }
         Line piece;
         piece.text = t.substr(start, end - start);
@@ -187,7 +188,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
         p.drawText(QPoint(x, y + f.ascent), ToQString(line.text.c_str(), static_cast<int>(line.text.size())));
         if (line.underline >= 0 && line.underline < static_cast<int>(line.text.size())) {
             int ux = x + Width(fm, line.text.substr(0, static_cast<std::size_t>(line.underline)));
-            int uw = Width(fm, line.text.substr(static_cast<std::size_t>(line.underline), 1));
+            std::size_t at = static_cast<std::size_t>(line.underline);
+            int uw = Width(fm, line.text.substr(at, kernel::NextChar(line.text, at) - at));
             p.fillRect(QRect(ux, y + f.ascent + 1, uw, 1), ink);
         }
         painter.Touch(RECT{x, y, x + w, y + lineHeight});

@@ -11,6 +11,7 @@
 #include <QAccessibleTextInterface>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <unordered_map>
@@ -65,6 +66,30 @@ QAccessible::Role ToQt(Role role) {
 
 bool Pressable(Role role) {
     return role == Role::PushButton || role == Role::CheckBox || role == Role::RadioButton || role == Role::MenuItem;
+}
+
+// The word or sentence at a character offset: from the last edge of an item
+// at or before it to the next edge after that. Qt's own search for these
+// never returns when it runs into either end of the text (the caret at the
+// end, or a text that starts with a blank), so it is not used.
+QString ItemAt(const QString& text, int offset, QAccessible::TextBoundaryType type, int* start, int* end) {
+    int length = static_cast<int>(text.size());
+    if (offset == -1) offset = length;
+    *start = *end = -1;
+    if (text.isEmpty() || offset < 0 || offset > length) return QString();
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, text);
+    auto atEdge = [&] {
+        return (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)) != 0;
+    };
+    finder.setPosition(offset);
+    while (finder.position() > 0 && !atEdge())
+        if (finder.toPreviousBoundary() < 0) finder.setPosition(0);
+    *start = static_cast<int>(finder.position());
+    *end = length;
+    while (finder.toNextBoundary() >= 0 && finder.position() < length)
+        if (atEdge()) break;
+    if (finder.position() >= 0) *end = static_cast<int>(finder.position());
+    return text.mid(*start, *end - *start);
 }
 
 // One node. It holds only its key: everything is asked anew, so it never
@@ -179,6 +204,11 @@ public:
     }
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int start, int end) const override { return Whole().mid(start, end < 0 ? -1 : end - start); }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
+        if (type != QAccessible::WordBoundary && type != QAccessible::SentenceBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+        return ItemAt(text(0, characterCount()), offset, type, start, end);
+    }
     int characterCount() const override {
         TextState t;
         return ReadText(key_, &t) ? static_cast<int>(CharOffset(t.text, t.text.size())) : 0;
@@ -263,22 +293,12 @@ void Send(const Key& key, QAccessible::Event type) {
     }
 }
 
-// The byte length of the character at i: a valid UTF-8 sequence (shortest
-// form, no surrogates, at most U+10FFFF) or a single byte.
+// The byte length of the character at i in the code page, and its length in
+// UTF-16 units (two beyond U+FFFF), which is how Qt counts characters.
 std::size_t SequenceAt(std::string_view s, std::size_t i, std::size_t* units) {
-    *units = 1;
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
-    if (n == 1 || b >= 0xF5 || i + n > s.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 1;
-    unsigned char c = byte(i + 1);
-    bool overlong = (b == 0xE0 && c < 0xA0) || (b == 0xF0 && c < 0x90);
-    bool beyond = (b == 0xED && c >= 0xA0) || (b == 0xF4 && c >= 0x90);  // surrogates, past U+10FFFF
-    if (overlong || beyond) return 1;
-    if (n == 4) *units = 2;
-    return n;
+    kernel::DecodedChar c = kernel::DecodeChar(s, i);
+    *units = c.ch >= 0x10000 ? 2 : 1;
+    return c.length;
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // tests; shown without exec(), whose loop would not serve our queue. The
 // caller runs the one modal loop until the chooser has finished.
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
 #include <QWindow>
 
@@ -52,6 +54,7 @@ public:
 
 protected:
     void accept() override {
+        if (RefusedName()) return;
         auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QString typed = edit ? edit->text() : QString();
         if (!openSuffix.isEmpty() && !typed.isEmpty() && !typed.contains(u'"') && !typed.startsWith(u'~')) {
@@ -59,6 +62,25 @@ protected:
             if (!info.exists() && !info.fileName().contains(u'.')) edit->setText(typed + u'.' + openSuffix);
         }
         QFileDialog::accept();
+    }
+
+private:
+    // A name on disk that is not UTF-8 comes to Qt with U+FFFD in it, and that
+    // name would open or replace another file: the chooser refuses it, says
+    // why (without a loop of its own, like the chooser) and stays open.
+    bool RefusedName() {
+        for (const QString& path : selectedFiles()) {
+            if (!path.contains(QChar(0xFFFD))) continue;
+            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                        QStringLiteral("The name of \"%1\" is not valid UTF-8, so it cannot be opened "
+                                                       "or saved. Rename it and try again.")
+                                            .arg(QFileInfo(path).fileName()),
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+            return true;
+        }
+        return false;
     }
 };
 
@@ -73,6 +95,8 @@ public:
 namespace {
 
 QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+// Paths are bytes for the file system; Qt reads them as it reads names on disk.
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
@@ -89,8 +113,8 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
         d.setNameFilters(filters);
         d.selectNameFilter(filters.value(static_cast<int>(r.filterIndex), filters.front()));
     }
-    d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromAnsi(r.folder));
-    if (!r.name.empty()) d.selectFile(FromAnsi(r.name));
+    d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromPath(r.folder));
+    if (!r.name.empty()) d.selectFile(FromPath(r.name));
     if (save) d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
 }
 

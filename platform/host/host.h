@@ -117,6 +117,10 @@ ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner,
                                  std::shared_ptr<gdi::Surface> surface);
 void DestroyScreenWindow(ScreenWindow* window);
 void SetTitle(ScreenWindow* window, const std::string& ansi);
+// Where the text caret stands (screen, logical), for the input method's
+// window and for the text being composed, which is shown there; shown false
+// when the window has no caret.
+void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect);
 // Places the host window: the desktop's frame at framePos, the window's own
 // (inner) part of the given size inside it.
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight);
@@ -234,8 +238,8 @@ PrintingChoice ClosePrintingDialog(PrintingDialog* dialog);
 
 // ---------------------------------------------------------------- clipboard
 
-// The desktop's clipboard, as ANSI text: what the code page cannot hold comes
-// back as '?'. Line ends are left as they are.
+// The desktop's clipboard, as ANSI text: another program's text comes as
+// UTF-8, our own as the bytes we put. Line ends are left as they are.
 bool ClipboardHasText();
 std::string ClipboardText();
 void SetClipboardText(const std::string& ansi);

@@ -6,8 +6,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QGuiApplication>
@@ -16,8 +14,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QFontMetrics>
+#include <QInputMethod>
 #include <QScreen>
-#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -27,6 +27,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
 #include "host/accessible.h"
+#include "host/dropped.h"
 #include "host/host.h"
 #include "host/keys.h"
 #include "kernel/codepage.h"
@@ -76,6 +77,20 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) setMouseGrabEnabled(grab);
     }
 
+    // The text caret in this window's own coordinates; the input method is
+    // told whenever it moves, so its candidate window follows the typing.
+    void SetTextCaret(bool shown, const QRect& rect) {
+        if (shown == caretShown_ && rect == caretRect_) return;
+        bool wasEnabled = caretShown_;
+        QRect old = PreeditRect();
+        caretShown_ = shown;
+        caretRect_ = rect;
+        if (!shown) preedit_.clear();
+        RepaintPreedit(old);
+        if (QGuiApplication::focusObject() != this) return;
+        QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
+    }
+
     void PresentDirty() {
         gdi::Surface& s = *surface_;
         if (s.dirty.IsEmpty()) return;
@@ -103,6 +118,8 @@ protected:
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
         case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        case QEvent::InputMethodQuery: AnswerInputMethod(static_cast<QInputMethodQueryEvent*>(e)); return true;
+        case QEvent::InputMethod: TakeInputMethod(static_cast<QInputMethodEvent*>(e)); return true;
         case QEvent::DragEnter:
         case QEvent::DragMove: OnDragMove(static_cast<QDragMoveEvent*>(e)); return true;
         case QEvent::DragLeave: return true;
@@ -209,17 +226,64 @@ private:
         PendingEvents().push_back(ev);
     }
 
+    // Input methods (dead keys, compose, IBus, Fcitx) work on a window with a
+    // text caret; what they commit arrives like typed text.
+    void AnswerInputMethod(QInputMethodQueryEvent* e) {
+        Qt::InputMethodQueries q = e->queries();
+        if (q & Qt::ImEnabled) e->setValue(Qt::ImEnabled, caretShown_);
+        if (q & Qt::ImCursorRectangle) e->setValue(Qt::ImCursorRectangle, caretRect_);
+        if (q & Qt::ImHints) e->setValue(Qt::ImHints, static_cast<int>(Qt::ImhMultiLine));
+        if (q & Qt::ImCursorPosition) e->setValue(Qt::ImCursorPosition, 0);
+        if (q & Qt::ImAnchorPosition) e->setValue(Qt::ImAnchorPosition, 0);
+        if (q & Qt::ImSurroundingText) e->setValue(Qt::ImSurroundingText, QString());
+        if (q & Qt::ImCurrentSelection) e->setValue(Qt::ImCurrentSelection, QString());
+        e->accept();
+    }
+
+    void TakeInputMethod(QInputMethodEvent* e) {
+        if (!e->commitString().isEmpty()) {
+            Event ev = Base(Event::Type::Chars);
+            ev.text = kernel::Utf32ToAnsi(e->commitString().toStdU32String());
+            PendingEvents().push_back(ev);
+        }
+        if (e->preeditString() != preedit_) {
+            QRect old = PreeditRect();
+            preedit_ = caretShown_ ? e->preeditString() : QString();
+            RepaintPreedit(old);
+        }
+        e->accept();
+    }
+
+    QRect PreeditRect() const {
+        if (preedit_.isEmpty()) return {};
+        QFontMetrics fm(QGuiApplication::font());
+        int height = std::max(caretRect_.height(), fm.height());
+        return QRect(caretRect_.left(), caretRect_.top(), fm.horizontalAdvance(preedit_) + 4, height);
+    }
+
+    // Where the preedit was and where it is now.
+    void RepaintPreedit(const QRect& old) {
+        QRegion r = QRegion(old) | QRegion(PreeditRect());
+        if (!r.isEmpty()) Paint(r);
+    }
+
+    // The text being composed, underlined on a box of its own over the caret.
+    void DrawPreedit(QPainter& p) {
+        QRect r = PreeditRect();
+        if (r.isEmpty()) return;
+        QPalette palette = QGuiApplication::palette();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillRect(r, palette.color(QPalette::Base));
+        p.setFont(QGuiApplication::font());
+        p.setPen(palette.color(QPalette::Text));
+        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+        p.fillRect(QRect(r.left() + 2, r.bottom() - 1, r.width() - 4, 1), palette.color(QPalette::Text));
+    }
+
     // Drops from other programs: files of this machine (folders are no
     // documents), or plain text. Links are never taken as text.
     // Qt asks while the drag moves; the window manager says whether the
     // window under the pointer would take it.
-    static std::vector<std::string> LocalFiles(const QMimeData* data) {
-        std::vector<std::string> files;
-        if (!data->hasUrls()) return files;
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        return files;
-    }
     POINT DropPoint(const QDropEvent* e) const {
         QPointF g = mapToGlobal(e->position());
         return POINT{static_cast<LONG>(std::floor(g.x())), static_cast<LONG>(std::floor(g.y()))};
@@ -227,7 +291,7 @@ private:
     void OnDragMove(QDragMoveEvent* e) {
         const QMimeData* data = e->mimeData();
         POINT p = DropPoint(e);
-        bool wanted = data->hasUrls() ? !LocalFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
+        bool wanted = data->hasUrls() ? !DroppedFiles(data).empty() && wm::DropWanted(hwnd_, p, wm::DropKind::Files)
                                       : data->hasText() && wm::DropWanted(hwnd_, p, wm::DropKind::Text);
         if (!wanted) {
             e->ignore();
@@ -240,7 +304,7 @@ private:
         Event ev = Base(Event::Type::Drop);
         ev.pos = DropPoint(e);
         const QMimeData* data = e->mimeData();
-        ev.files = LocalFiles(data);
+        ev.files = DroppedFiles(data);
         if (!data->hasUrls()) ev.text = kernel::Utf32ToAnsi(data->text().toStdU32String());
         bool wanted = data->hasUrls() ? !ev.files.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Files)
                                       : !ev.text.empty() && wm::DropWanted(hwnd_, ev.pos, wm::DropKind::Text);
@@ -264,6 +328,7 @@ private:
             for (const QRect& r : region) {
                 p.drawImage(r, surface_->image, QRectF(r.topLeft() * surface_->dpr, r.size() * surface_->dpr));
             }
+            DrawPreedit(p);
         }
         store_.endPaint();
         store_.flush(region);
@@ -274,6 +339,9 @@ private:
     QBackingStore store_;
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
+    bool caretShown_ = false;
+    QRect caretRect_;
+    QString preedit_;  // what an input method is composing, not yet text
     bool minimizable_ = true;
     bool minimizedByProgram_ = false;
 };
@@ -299,6 +367,12 @@ void DestroyScreenWindow(ScreenWindow* window) {
 
 void SetTitle(ScreenWindow* window, const std::string& ansi) {
     if (window) window->setTitle(QString::fromStdU32String(kernel::AnsiToUtf32(ansi)));
+}
+
+void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect) {
+    if (!window) return;
+    QPoint topLeft = window->mapFromGlobal(QPoint(screenRect.left, screenRect.top));
+    window->SetTextCaret(shown, QRect(topLeft, QSize(screenRect.right - screenRect.left, screenRect.bottom - screenRect.top)));
 }
 
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight) {

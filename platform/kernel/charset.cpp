@@ -1,9 +1,15 @@
-// Letters and case in the ANSI code page (Windows-1252, see codepage.h), from
-// one table of the page's letters. A letter whose other case the page lacks
-// (ß, µ, ƒ) keeps its byte when converted.
+// Letters and case of the ANSI code page by Windows-1252's rules, byte by
+// byte, from one table of the page's letters; and stepping whole characters
+// (see codepage.h). A letter whose other case the page lacks (ß, µ, ƒ) keeps
+// its byte when converted.
 #include <platform/user.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
+
+#include "kernel/codepage.h"
 
 namespace {
 
@@ -47,3 +53,20 @@ DWORD CharUpperBuffA(LPSTR text, DWORD length) { return Convert(text, length, kL
 DWORD CharLowerBuffA(LPSTR text, DWORD length) { return Convert(text, length, kLetters.lower); }
 BOOL IsCharAlphaA(CHAR ch) { return kLetters.alpha[static_cast<unsigned char>(ch)]; }
 BOOL IsCharAlphaNumericA(CHAR ch) { return IsCharAlphaA(ch) || (ch >= '0' && ch <= '9'); }
+
+// The text's end is its terminator; a sequence never runs past it, since no
+// continuation byte is zero.
+LPSTR CharNextA(LPCSTR text) {
+    if (!text) return nullptr;
+    if (!*text) return const_cast<LPSTR>(text);
+    std::string_view rest(text, strnlen(text, 4));
+    return const_cast<LPSTR>(text + kernel::DecodeChar(rest, 0).length);
+}
+
+LPSTR CharPrevA(LPCSTR start, LPCSTR current) {
+    if (!start || !current || current <= start) return const_cast<LPSTR>(start);
+    // A character is at most four bytes: look no further back than that.
+    std::size_t back = std::min<std::size_t>(static_cast<std::size_t>(current - start), 4);
+    std::string_view window(current - back, back);
+    return const_cast<LPSTR>(current - back + kernel::PreviousChar(window, back));
+}

@@ -7,6 +7,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
+#include "kernel/codepage.h"
 #include "kernel/clock.h"
 #include "kernel/files_testing.h"
 #include "comdlg/filedlg.h"
@@ -366,7 +367,9 @@ void QueueKey(int vk, const std::string& text, int modifiers) {
 }
 
 void Type(const std::string& text) {
-    for (char c : text) {
+    for (std::size_t at = 0, next = 0; at < text.size(); at = next) {
+        next = kernel::NextChar(text, at);
+        char c = text[at];
         unsigned char u = static_cast<unsigned char>(c);
         int vk = 0;
         bool shift = false;
@@ -376,7 +379,8 @@ void Type(const std::string& text) {
         else if (u == ' ') vk = VK_SPACE;
         else if (u == '\n' || u == '\r') vk = VK_RETURN;
         else if (u == '\t') vk = VK_TAB;
-        std::string t(1, u == '\n' ? '\r' : c);
+        // A character beyond ASCII comes whole, as the desktop's text for its key.
+        std::string t = u == '\n' ? std::string("\r") : text.substr(at, next - at);
         if (vk == 0) {
             host::Event ev;
             ev.type = host::Event::Type::Chars;

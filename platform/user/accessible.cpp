@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/accessible.h"
+#include "kernel/codepage.h"
 #include "user/controls/edit_access.h"
 #include "user/controls/edit_view.h"
 #include "user/menu.h"
@@ -419,6 +420,7 @@ void ReplaceText(const Key& k, std::size_t from, std::size_t to, std::string_vie
     TextState t;
     if (!ReadText(k, &t) || edit::ViewOf(H(k))->readOnly) return;
     std::string copy(text);
+    if (edit::ViewOf(H(k))->legacy) copy = kernel::AnsiToLegacy(copy);  // as typed text goes into a legacy text
     SendMessageA(H(k), EM_SETSEL, from, static_cast<LPARAM>(to));
     SendMessageA(H(k), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(copy.c_str()));
 }

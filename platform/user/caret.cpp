@@ -71,8 +71,21 @@ void ShowAndBlink() {
     else SetInternalTimer(InternalTimer::CaretBlink, ms, Blink);
 }
 
+// The input method follows the caret: its candidate window and the text it
+// composes stand where typing goes.
+void TellHost(bool shown) {
+    Caret& c = C();
+    Window* w = Find(c.owner);
+    Window* top = w ? TopLevelOf(w) : nullptr;
+    if (!top || !top->screen) return;
+    POINT at = c.pos;
+    ClientToScreen(c.owner, &at);
+    host::SetTextCaret(top->screen, shown, RECT{at.x, at.y, at.x + c.width, at.y + c.height});
+}
+
 void Drop() {
     KillInternalTimer(InternalTimer::CaretBlink);
+    TellHost(false);
     C() = Caret{};
 }
 
@@ -115,6 +128,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
     c.owner = hwnd;
     c.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
     c.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
+    TellHost(true);
     return TRUE;
 }
 
@@ -146,6 +160,7 @@ BOOL SetCaretPos(int x, int y) {
     Caret& c = C();
     DrawOff();
     c.pos = POINT{x, y};
+    TellHost(true);
     if (c.hideCount == 0) ShowAndBlink();
     return TRUE;
 }

@@ -24,6 +24,9 @@ text() { copy_all; }
 
 printf 'first file\n' > "$work/first.txt"
 printf 'second file\n' > "$work/second file.txt"
+# An old file's name in Windows-1252 bytes, no UTF-8: "café.txt".
+legacy=$work/$(printf 'caf\xe9.txt')
+printf 'old name\n' > "$legacy"
 head -c 65529 /dev/zero | tr '\0' 'w' > "$work/over.txt"
 
 start_openbox "$DISPLAY"
@@ -57,13 +60,20 @@ sleep 0.3
 [[ $(caption "$id") == "second file.txt - Quillet" ]] || fail "caption after No: '$(caption "$id")'"
 [[ $(text) == "second file" ]] || fail "the text after No is '$(clipboard)'"
 
+# A name is its bytes: one that is no UTF-8 opens too.
+drop file "$legacy" || fail "the drop of a file with a Windows-1252 name was not taken"
+sleep 0.3
+[[ $(caption "$id") == "café.txt - Quillet" ]] || fail "caption after the Windows-1252 name: '$(caption "$id")'"
+[[ $(text) == "old name" ]] || fail "the text of the Windows-1252 name is '$(clipboard)'"
+
 # The limit holds as for Open: the message, and the text and name are kept.
 drop file "$work/over.txt" || fail "the drop of over.txt was not taken"
 wait_prompt || fail "no message for a dropped file that is too long"
 keys Return
 gone_named '^Quillet$' || fail "the message stayed"
-[[ $(caption "$id") == "second file.txt - Quillet" ]] || fail "the refused file changed the caption to '$(caption "$id")'"
-[[ $(text) == "second file" ]] || fail "the refused file changed the text to '$(clipboard)'"
+sleep 0.3  # the focus goes back to the text once the box has gone
+[[ $(caption "$id") == "café.txt - Quillet" ]] || fail "the refused file changed the caption to '$(caption "$id")'"
+[[ $(text) == "old name" ]] || fail "the refused file changed the text to '$(clipboard)'"
 
 # A folder is no document: the window refuses it while it is dragged.
 drop file "$work"; rc=$?
@@ -74,7 +84,7 @@ drop file "$work"; rc=$?
 keys ctrl+End
 drop text "dropped " 5 70 || fail "the text drop was not taken"
 sleep 0.3
-[[ $(text) == "dropped second file" ]] || fail "after the text drop the text is '$(clipboard)'"
+[[ $(text) == "dropped old name" ]] || fail "after the text drop the text is '$(clipboard)'"
 import -window "$id" "$shots/drop_text.png"
 log "dropped files opened with their names in the caption, a changed text was asked about first, the limit held, a folder was refused, dropped text went in at the point"
 keys alt+f x

@@ -115,6 +115,14 @@ def main():
     contents = editable.getText(0, -1)
     check(contents == "Hello world", "the text reads %r" % contents)
     check(editable.caretOffset == 9, "the caret is at %d, not 9" % editable.caretOffset)
+    # The word and the line at the caret, as a screen reader reads them; at
+    # the very end of the text too, which must not hang the program.
+    word = editable.getTextAtOffset(9, pyatspi.TEXT_BOUNDARY_WORD_START)
+    check(word[0] == "world", "the word at the caret reads %r" % (word,))
+    for boundary in (pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_SENTENCE_START):
+        editable.getTextAtOffset(11, boundary)
+    line = editable.getTextAtOffset(11, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(line[0] == "Hello world", "the line at the end reads %r" % (line,))
     check(heard["insert"] == "Hello world", "typing was heard as %r" % heard["insert"])
     check(heard["caret"][-2:] == [10, 9], "the caret was heard at %r" % heard["caret"][-3:])
     states = text.getState()

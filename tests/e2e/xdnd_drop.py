@@ -5,6 +5,7 @@ does, over the XDND protocol.
 Usage: xdnd_drop.py WINDOW X Y file PATH | text TEXT   (X, Y: on the screen)
 Exit status: 0 dropped and finished, 2 the window refused the drop, 1 error.
 """
+import os
 import sys
 import time
 import urllib.parse
@@ -25,7 +26,7 @@ def main():
     copy = atom("XdndActionCopy")
     if kind == "file":
         types = [atom("text/uri-list")]
-        payload = ("file://" + urllib.parse.quote(value) + "\r\n").encode()
+        payload = ("file://" + urllib.parse.quote(os.fsencode(value)) + "\r\n").encode()
     else:
         types = [atom("text/plain;charset=utf-8"), atom("UTF8_STRING"), atom("text/plain")]
         payload = value.encode()

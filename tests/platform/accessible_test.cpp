@@ -294,6 +294,46 @@ TEST_F(AccessibleTest, TheEditControlIsEditableTextCountedInCharacters) {
     EXPECT_TRUE(iface->state().readOnly);
 }
 
+// A screen reader asks for the word, sentence or line at the caret; that
+// must answer also at either end of the text and where it starts blank.
+TEST_F(AccessibleTest, TextAtTheCaretIsFoundUpToBothEnds) {
+    MakeTop("Words");
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300, 200, top, nullptr,
+                                nullptr, nullptr);
+    QAccessibleInterface* iface = ChildWithRole(TopNamed("Words"), QAccessible::EditableText);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* t = iface->textInterface();
+    ASSERT_NE(t, nullptr);
+    struct Row {
+        const char* text;
+        int offset;
+        QAccessible::TextBoundaryType type;
+        QString found;
+        int start, end;
+    };
+    const Row rows[] = {
+        {"One two.\nThree", 5, QAccessible::WordBoundary, "two", 4, 7},
+        {"One two.\nThree", 3, QAccessible::WordBoundary, " ", 3, 4},
+        {"One two.\nThree", 14, QAccessible::WordBoundary, "", 14, 14},
+        {"One two.\nThree", -1, QAccessible::WordBoundary, "", 14, 14},
+        {"One two.\nThree", 2, QAccessible::SentenceBoundary, "One two.\n", 0, 9},
+        {"One two.\nThree", 14, QAccessible::SentenceBoundary, "", 14, 14},
+        {"One two.\nThree", 14, QAccessible::LineBoundary, "Three", 9, 14},
+        {"One two.\nThree", 14, QAccessible::CharBoundary, "", -1, -1},
+        {" \n\nword", 0, QAccessible::WordBoundary, " \n\n", 0, 3},
+        {"  indented", 1, QAccessible::WordBoundary, "  ", 0, 2},
+        {"  indented", 0, QAccessible::SentenceBoundary, "  indented", 0, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "'" << row.text << "' at " << row.offset << ", boundary " << row.type);
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.text));
+        int start = -2, end = -2;
+        EXPECT_EQ(t->textAtOffset(row.offset, row.type, &start, &end), row.found);
+        EXPECT_EQ(start, row.start);
+        EXPECT_EQ(end, row.end);
+    }
+}
+
 // Byte and character offsets: valid UTF-8 sequences are one character, any
 // other byte one of its own, a character past the basic plane two.
 TEST(CharacterOffsets, AgreeWithUtf8AndStrayBytes) {

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <sys/inotify.h>
@@ -315,6 +316,61 @@ TEST_F(FileDialogChooser, TheDefaultExtensionIsAddedToANameWithoutOne) {
         EXPECT_EQ(std::string(b.file), Path(c.written));
         EXPECT_EQ(std::string(b.title), c.written);
     }
+}
+
+// Names are bytes: a UTF-8 path starts the chooser where it names, the chosen
+// path comes back as UTF-8, and the buffer's limit counts bytes.
+TEST_F(FileDialogChooser, NamesBeyondAsciiGoBothWaysAsUtf8) {
+    for (const char* name : {"caf\xC3\xA9 \xC3\xBC.txt", "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt"}) {
+        Touch(name);
+        Buffers b;
+        std::strcpy(b.file, Path(name).c_str());
+        OPENFILENAMEA ofn = Record(b);
+        QString nameShown;
+        EXPECT_TRUE(Run(false, ofn, [&](QFileDialog& d) {
+            nameShown = d.findChild<QLineEdit*>("fileNameEdit")->text();
+            return TypeAndAccept(d, nameShown);
+        })) << name;
+        EXPECT_EQ(nameShown, QString::fromUtf8(name));
+        EXPECT_EQ(std::string(b.file), Path(name));
+        EXPECT_EQ(std::string(b.title), name);
+    }
+    // Eight characters that are sixteen bytes do not fit a buffer of twelve.
+    Buffers b;
+    b.file[0] = '\0';
+    std::string initial = folder.path().toStdString();
+    OPENFILENAMEA ofn = Record(b, 12 + static_cast<DWORD>(initial.size()) + 1);
+    ofn.lpstrInitialDir = initial.c_str();
+    EXPECT_FALSE(Run(true, ofn, [&](QFileDialog& d) {
+        return TypeAndAccept(d, QString::fromUtf8("\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"));
+    }));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+}
+
+// A name that is not UTF-8 on disk reaches the chooser with U+FFFD in it,
+// which names no file we could reach: the chooser says so and stays open.
+TEST_F(FileDialogChooser, ANameThatIsNotUtf8IsRefusedWithAMessage) {
+    Buffers b;
+    b.file[0] = '\0';
+    std::string initial = folder.path().toStdString();
+    OPENFILENAMEA ofn = Record(b);
+    ofn.lpstrInitialDir = initial.c_str();
+    bool stayed = false, told = false;
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+        TypeAndAccept(d, QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+        stayed = d.isVisible() && d.result() != QDialog::Accepted;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                told = box->text().contains(QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+                box->close();
+            }
+        d.reject();
+        return true;
+    }));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(b.file, "");
 }
 
 // "*.*" means every file; Qt's "*.*" would leave out names without a dot.

@@ -631,12 +631,19 @@ TEST_F(Clipboard, EveryCharacterOfTheCodePageRoundTripsThroughTheDesktop) {
     EXPECT_TRUE(desktop.contains(QChar(0x0178))) << "0x9F is Y with diaeresis";
     EXPECT_EQ(ReadClipboard(top), text);
     EXPECT_EQ(ReadClipboard(nullptr), text);
+
+    // Our own bytes come back as they were put, UTF-8 and stray bytes mixed;
+    // the desktop sees each as its character.
+    std::string mixed = "caf\xC3\xA9 \xE9 \xF0\x9F\x98\x80 \x81";
+    ASSERT_TRUE(PutClipboard(top, mixed));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9 \u00e9 \U0001F600 \u0081"));
+    EXPECT_EQ(ReadClipboard(top), mixed);
 }
 
-TEST_F(Clipboard, TextAnotherProgramPutIsReadInTheCodePage) {
+TEST_F(Clipboard, TextAnotherProgramPutIsReadAsUtf8) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("caf\u00e9 \u20ac5 \u4e2d\u6587 \U0001F600\n"));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
-    EXPECT_EQ(ReadClipboard(top), "caf\xE9 \x80" "5 ?? ?\n");
+    EXPECT_EQ(ReadClipboard(top), "caf\xC3\xA9 \xE2\x82\xAC" "5 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\n");
 
     // The block stays the clipboard's and the same while the text does.
     ASSERT_TRUE(OpenClipboard(top));

@@ -152,6 +152,20 @@ TEST(DrawText, AnAmpersandUnderlinesTheNextCharacter) {
     EXPECT_EQ(calc.right, xy.cx) << "the prefix takes no room";
 }
 
+// The same character drawn from its UTF-8 bytes and from its Windows-1252
+// byte looks the same; a mnemonic underlines the whole character.
+TEST(DrawText, ShowsUtf8AndStrayBytesAsTheirCharacters) {
+    const struct {
+        const char* utf8;
+        const char* legacy;
+    } cases[] = {{"caf\xC3\xA9", "caf\xE9"}, {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"}, {"&\xC3\xA9t\xC3\xA9", "&\xE9t\xE9"}};
+    for (const auto& c : cases) {
+        Drawn utf8 = Draw(c.utf8, 0), legacy = Draw(c.legacy, 0);
+        EXPECT_LT(utf8.ink.left, utf8.ink.right) << c.utf8;
+        EXPECT_EQ(utf8.pixels, legacy.pixels) << c.utf8;
+    }
+}
+
 TEST(DrawText, LineBreaksOfEveryKindStartNewLines) {
     Canvas canvas(10, 10);
     SelectObject(canvas.dc(), GetStockObject(DEFAULT_GUI_FONT));

@@ -475,3 +475,6 @@ DWORD CharUpperBuffA(LPSTR text, DWORD length);
 DWORD CharLowerBuffA(LPSTR text, DWORD length);
 BOOL IsCharAlphaA(CHAR ch);
 BOOL IsCharAlphaNumericA(CHAR ch);
+// Whole characters of the code page: a UTF-8 sequence or one other byte.
+LPSTR CharNextA(LPCSTR text);
+LPSTR CharPrevA(LPCSTR start, LPCSTR current);

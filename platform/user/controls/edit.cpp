@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "kernel/codepage.h"
 #include "user/controls/edit_access.h"
 #include "user/controls/edit_view.h"
 #include "user/wm.h"
@@ -81,6 +82,7 @@ bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
     std::size_t after = v.doc.Length() - (s1 - s0);
     if (after + text.size() > static_cast<std::size_t>(v.limit)) {
         std::size_t room = static_cast<std::size_t>(v.limit) > after ? v.limit - after : 0;
+        room = kernel::CharStart(text, room);  // never part of a character
         if (room < text.size() && room > 0 && text[room - 1] == '\r' && text[room] == '\n') --room;  // never half a CR LF
         text.resize(room);
         Notify(v, EN_MAXTEXT);
@@ -175,8 +177,15 @@ std::string Fit(const View& v, std::string text) {
     return text;
 }
 
+// Text from the desktop is UTF-8; a legacy text takes it in Windows-1252.
+// Text with stray bytes is a legacy text's own already and stays as it is.
+std::string ForThisText(const View& v, std::string text) {
+    if (v.legacy && !kernel::HasStrayBytes(text)) text = kernel::AnsiToLegacy(text);
+    return text;
+}
+
 void Paste(View& v, const std::string& text) {
-    if (!text.empty()) ReplaceSelection(v, Fit(v, text), ChangeKind::Paste);
+    if (!text.empty()) ReplaceSelection(v, ForThisText(v, Fit(v, text)), ChangeKind::Paste);
 }
 
 void Cut(View& v) {
@@ -252,8 +261,45 @@ void Backspace(View& v, bool word) {
     ReplaceSelection(v, std::string(), ChangeKind::Backspace);
 }
 
+// ---------------------------------------------------------------- typed characters
+
+// A character comes one WM_CHAR a byte, all its bytes posted at once. They are
+// gathered so it goes in whole (and into a legacy text as its Windows-1252
+// byte); bytes that make no character go in as they are.
+bool MoreCharsQueued(const View& v) {
+    MSG m;
+    return PeekMessageA(&m, v.hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE) != 0;
+}
+
+void FlushPendingBytes(View& v) {
+    if (v.pendingBytes.empty()) return;
+    std::string bytes = std::move(v.pendingBytes);
+    v.pendingBytes.clear();
+    ReplaceSelection(v, bytes, ChangeKind::Typing);
+}
+
+void TypeByte(View& v, char byte) {
+    std::string grown = v.pendingBytes + byte;
+    if (!kernel::IsSequencePrefix(grown) && !kernel::IsWholeChar(grown)) {
+        FlushPendingBytes(v);
+        grown = std::string(1, byte);
+    }
+    v.pendingBytes = grown;
+    if (kernel::IsWholeChar(grown)) {
+        v.pendingBytes.clear();
+        ReplaceSelection(v, v.legacy ? kernel::AnsiToLegacy(grown) : grown, ChangeKind::Typing);
+        return;
+    }
+    if (!MoreCharsQueued(v)) FlushPendingBytes(v);  // the rest is not coming
+}
+
 void OnChar(View& v, WPARAM ch) {
     v.desiredX = -1;
+    if (ch >= 0x80 && ch <= 0xFF) {
+        TypeByte(v, static_cast<char>(ch));
+        return;
+    }
+    FlushPendingBytes(v);
     switch (ch) {
     case 0x01: Select(v, 0, v.doc.Length()); ShareSelection(v); return;  // Ctrl+A
     case 0x03: Copy(v); return;                                          // Ctrl+C
@@ -395,6 +441,7 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     MeasureFont(v);
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     std::string text = cs && cs->lpszName ? cs->lpszName : "";
+    v.legacy = kernel::HasStrayBytes(text);
     v.doc.SetText(Fit(v, text));
     RelayoutAll(v);
     UpdateScrollBars(v);
@@ -403,6 +450,8 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
 
 LRESULT OnSetText(View& v, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
+    v.legacy = text && kernel::HasStrayBytes(text);
+    v.pendingBytes.clear();
     v.doc.SetText(Fit(v, text ? text : ""));
     v.anchor = v.caret = 0;
     v.topRow = 0;

@@ -1,8 +1,12 @@
 // Visual lines: hard lines cut at the wrap width (at spaces, or anywhere in a
-// word longer than the width). Widths come from a table of the font's byte
-// advances, so laying out a line costs one lookup a byte.
+// word longer than the width), always between whole characters. Widths come
+// from a table of the font's byte advances, so laying out ASCII costs one
+// lookup a byte; a UTF-8 character is decoded and its advance looked up in a
+// cache that measures each character once.
 #include <algorithm>
 
+#include "gdi/measure.h"
+#include "kernel/codepage.h"
 #include "user/controls/edit_view.h"
 
 namespace edit {
@@ -10,9 +14,29 @@ namespace {
 
 int TabWidth(const View& v) { return std::max(1, v.aveCharWidth * 8); }
 
-int Advance(const View& v, int x, unsigned char c) {
-    if (c == '\t') return (x / TabWidth(v) + 1) * TabWidth(v);
-    return x + v.widths[c];
+// x after the character at `at`; its length in bytes goes to *length.
+int Advance(const View& v, int x, std::size_t at, std::size_t* length) {
+    auto c = static_cast<unsigned char>(v.doc.Text()[at]);
+    if (c == '\t') {
+        *length = 1;
+        return (x / TabWidth(v) + 1) * TabWidth(v);
+    }
+    if (c < 0x80) {
+        *length = 1;
+        return x + v.widths[c];
+    }
+    return x + CharWidthAt(v, at, length);
+}
+
+int MeasureWide(const View& v, char32_t ch) {
+    WideWidths& w = v.wide;
+    if (!w.dc) {
+        w.dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        w.oldFont = SelectObject(w.dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));
+    }
+    int width = gdi::CharAdvance(w.dc, ch);
+    w.known.emplace(ch, width);
+    return width;
 }
 
 std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t end) {
@@ -20,9 +44,9 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
     const std::string& t = v.doc.Text();
     std::size_t rowStart = start, lastBreak = 0;  // lastBreak: after a space in this row
     int x = 0, xAtBreak = 0;
-    for (std::size_t i = start; i < end; ++i) {
+    for (std::size_t i = start, n = 1; i < end; i += n) {
         unsigned char c = static_cast<unsigned char>(t[i]);
-        int next = Advance(v, x, c);
+        int next = Advance(v, x, i, &n);
         // Spaces hang past the edge; anything else that does not fit breaks the row.
         if (v.wrapWidth > 0 && next > v.wrapWidth && i > rowStart && c != ' ' && c != '\t') {
             std::size_t cut = lastBreak > rowStart ? lastBreak : i;
@@ -31,7 +55,7 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
             rowStart = cut;
             lastBreak = 0;
             x = 0;
-            for (std::size_t j = rowStart; j <= i; ++j) x = Advance(v, x, static_cast<unsigned char>(t[j]));
+            for (std::size_t j = rowStart, m = 1; j <= i; j += m) x = Advance(v, x, j, &m);
             continue;
         }
         x = next;
@@ -56,7 +80,32 @@ void Flatten(View& v) {
 
 }  // namespace
 
+void WideWidths::Reset() {
+    if (dc) {
+        SelectObject(dc, oldFont);
+        DeleteDC(dc);
+    }
+    dc = nullptr;
+    oldFont = nullptr;
+    known.clear();
+}
+
+int CharWidthAt(const View& v, std::size_t at, std::size_t* length) {
+    const std::string& t = v.doc.Text();
+    auto c = static_cast<unsigned char>(t[at]);
+    if (c < 0x80) {
+        *length = 1;
+        return v.widths[c];
+    }
+    kernel::DecodedChar d = kernel::DecodeChar(t, at);
+    *length = d.length;
+    if (d.length == 1) return v.widths[c];  // a stray byte: its Windows-1252 character
+    auto it = v.wide.known.find(d.ch);
+    return it != v.wide.known.end() ? it->second : MeasureWide(v, d.ch);
+}
+
 void MeasureFont(View& v) {
+    v.wide.Reset();
     HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HGDIOBJ old = SelectObject(dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));
     TEXTMETRICA tm{};
@@ -109,7 +158,7 @@ void RelayoutAll(View& v) {
 int TextWidth(const View& v, std::size_t from, std::size_t to) {
     const std::string& t = v.doc.Text();
     int x = 0;
-    for (std::size_t i = from; i < to && i < t.size(); ++i) x = Advance(v, x, static_cast<unsigned char>(t[i]));
+    for (std::size_t i = from, n = 1; i < to && i < t.size(); i += n) x = Advance(v, x, i, &n);
     return x;
 }
 
@@ -134,10 +183,16 @@ std::size_t OffsetAtX(const View& v, int row, int x) {
     const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
     const std::string& t = v.doc.Text();
     int at = 0;
-    for (std::size_t i = r.start; i < r.end; ++i) {
-        int next = Advance(v, at, static_cast<unsigned char>(t[i]));
-        if (x < (at + next) / 2) return i;
+    for (std::size_t i = r.start, n = 1; i < r.end;) {
+        int next = Advance(v, at, i, &n);
+        std::size_t end = i + n;
+        // The marks that extend a character are hit with it.
+        if (end < r.end && static_cast<unsigned char>(t[end]) >= 0x80)
+            for (std::size_t cluster = std::min(kernel::NextCluster(t, i), r.end); end < cluster; end += n)
+                next = Advance(v, next, end, &n);
+        if (2 * x < at + next) return i;  // left of the character's middle
         at = next;
+        i = end;
     }
     // A wrapped row's end is the next row's start: stay on this row's last character.
     bool wrapped = static_cast<std::size_t>(row) + 1 < v.rows.size() && v.rows[static_cast<std::size_t>(row) + 1].start == r.end;

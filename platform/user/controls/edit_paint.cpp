@@ -15,15 +15,16 @@ int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, 
         if (end > runStart) TextOutA(dc, rowLeft + runX, y, t.data() + runStart, static_cast<int>(end - runStart));
     };
     int tab = std::max(1, v.aveCharWidth * 8);
-    for (std::size_t i = from; i < to; ++i) {
+    for (std::size_t i = from, n = 1; i < to; i += n) {
         unsigned char c = static_cast<unsigned char>(t[i]);
+        n = 1;
         if (c == '\t') {
             flush(i);
             x = (x / tab + 1) * tab;
             runStart = i + 1;
             runX = x;
         } else {
-            x += v.widths[c];
+            x += CharWidthAt(v, i, &n);
         }
     }
     flush(to);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "kernel/codepage.h"
+
 namespace edit {
 namespace {
 
@@ -170,8 +172,10 @@ std::string_view TextStore::LineEnding() const {
 
 // ---------------------------------------------------------------- positions
 
+// Characters are the code page's (see kernel/codepage.h): a UTF-8 sequence
+// or one other byte. Steps take the marks that extend a character with it.
 std::size_t TextStore::Snap(std::size_t offset) const {
-    offset = std::min(offset, Length());
+    offset = kernel::CharStart(text_, std::min(offset, Length()));
     if (offset > 0 && offset < Length() && text_[offset - 1] == '\r' && text_[offset] == '\n') return offset - 1;
     return offset;
 }
@@ -180,14 +184,14 @@ std::size_t TextStore::Next(std::size_t offset) const {
     offset = Snap(offset);
     if (offset >= Length()) return Length();
     if (text_[offset] == '\r' && offset + 1 < Length() && text_[offset + 1] == '\n') return offset + 2;
-    return offset + 1;
+    return kernel::NextCluster(text_, offset);
 }
 
 std::size_t TextStore::Previous(std::size_t offset) const {
     offset = std::min(offset, Length());
     if (offset == 0) return 0;
     if (offset >= 2 && text_[offset - 1] == '\n' && text_[offset - 2] == '\r') return offset - 2;
-    return offset - 1;
+    return kernel::PreviousCluster(text_, offset);
 }
 
 // A line end is a word of its own, so the caret stops on both sides of it.

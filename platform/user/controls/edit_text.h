@@ -53,8 +53,9 @@ public:
     std::size_t LastChangedOldLines() const { return changedOldLines_; }
     std::size_t LastChangedNewLines() const { return changedNewLines_; }
 
-    // Positions: CR LF is one step; words are runs of letters and digits.
-    std::size_t Snap(std::size_t offset) const;  // out of the middle of a CR LF, towards the start
+    // Positions: whole characters, and CR LF is one step; words are runs of
+    // letters and digits (every character beyond ASCII counts as a letter).
+    std::size_t Snap(std::size_t offset) const;  // out of a character or a CR LF, towards the start
     std::size_t Next(std::size_t offset) const;
     std::size_t Previous(std::size_t offset) const;
     std::size_t WordLeft(std::size_t offset) const;

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "user/controls/edit_text.h"
@@ -19,6 +21,21 @@ struct VisualLine {
     std::size_t start;
     std::size_t end;  // before the line end, or where the wrap broke the line
     int width;        // pixels
+};
+
+// Advances of the characters beyond the byte table (UTF-8 sequences),
+// measured once each, with the desktop's fallback fonts where the font lacks
+// a glyph.
+struct WideWidths {
+    std::unordered_map<char32_t, int> known;
+    HDC dc = nullptr;  // the control's font selected; made on the first miss
+    HGDIOBJ oldFont = nullptr;
+
+    WideWidths() = default;
+    WideWidths(const WideWidths&) = delete;
+    WideWidths& operator=(const WideWidths&) = delete;
+    ~WideWidths() { Reset(); }
+    void Reset();
 };
 
 struct View {
@@ -36,7 +53,12 @@ struct View {
     int lineHeight = 16;
     int ascent = 12;
     int aveCharWidth = 7;
-    std::array<int, 256> widths{};  // advance of every byte in the font
+    std::array<int, 256> widths{};  // advance of every byte standing alone in the font
+    mutable WideWidths wide;
+    // A text with stray bytes (a legacy file) takes typed and pasted text in
+    // Windows-1252, so it stays one encoding.
+    bool legacy = false;
+    std::string pendingBytes;  // the first bytes of a character being typed
     int limit = 65528;
     bool modified = false;
     bool readOnly = false;
@@ -68,6 +90,8 @@ void MeasureFont(View& v);
 void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
 void RelayoutAll(View& v);
 int TextWidth(const View& v, std::size_t from, std::size_t to);
+// The advance of the character at `at` (not a tab) and its length in bytes.
+int CharWidthAt(const View& v, std::size_t at, std::size_t* length);
 int RowOf(const View& v, std::size_t offset);
 // Pixel x of an offset within its row, from the row's start.
 int XInRow(const View& v, int row, std::size_t offset);
