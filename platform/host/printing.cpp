@@ -154,6 +154,14 @@ void HidePageRange(QDialog& d) {
             label->hide();
 }
 
+// With queues about, Qt's dialog starts on the default queue even for a
+// printer that writes a file: the file the user chose last time is kept.
+void StartOnFile(QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+    int file = printers ? printers->findText(QPrintDialog::tr("Print to File (PDF)")) : -1;
+    if (file >= 0) printers->setCurrentIndex(file);
+}
+
 }  // namespace
 
 PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
@@ -174,6 +182,7 @@ PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
     d->dialog = std::move(dialog);
     PrintingDialog* shown = Show(std::move(d), owner);
     if (!r.offerPageRange) HidePageRange(*shown->dialog);
+    if (r.setup.queue.empty()) StartOnFile(*shown->dialog);
     return shown;
 }
 
