@@ -15,27 +15,6 @@ constexpr int kMaxLineWidth = 255;
 // to four bytes.
 constexpr int kLineBytes = 4 * (kMaxLineWidth + 1);
 
-// One character of the code page: a valid shortest-form UTF-8 sequence, else
-// one byte. Never reads past a NUL: no continuation byte is 0.
-// FIXME: CharNextA once the platform has it.
-char* NextChar(char* p) {
-    auto at = [p](int i) { return static_cast<unsigned char>(p[i]); };
-    auto follows = [&at](int i) { return (at(i) & 0xC0) == 0x80; };
-    unsigned char c = at(0);
-    if (c >= 0xC2 && c <= 0xDF && follows(1)) return p + 2;
-    if (c >= 0xE0 && c <= 0xEF && follows(1) && follows(2)) {
-        bool overlong = c == 0xE0 && at(1) < 0xA0;
-        bool surrogate = c == 0xED && at(1) >= 0xA0;
-        return overlong || surrogate ? p + 1 : p + 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4 && follows(1) && follows(2) && follows(3)) {
-        bool overlong = c == 0xF0 && at(1) < 0x90;
-        bool beyond = c == 0xF4 && at(1) >= 0x90;
-        return overlong || beyond ? p + 1 : p + 4;
-    }
-    return p + 1;
-}
-
 struct Layout {
     RECT page;
     char* begin;
@@ -58,7 +37,7 @@ int cMainWnd::ExpandLine(char*& cursor, char* line, int width) {
             ++cursor;
             continue;
         }
-        for (char* next = NextChar(cursor); cursor < next; ++cursor) line[out++] = *cursor;
+        for (char* next = CharNextA(cursor); cursor < next; ++cursor) line[out++] = *cursor;
         ++column;
     }
     if (*cursor == '\r') ++cursor;
