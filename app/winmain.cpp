@@ -1,19 +1,23 @@
 // The entry routine: creates the main window hidden, shows it, and runs the
 // one message loop until the main window's destruction posts WM_QUIT.
 #include "app/app.h"
+#include "files/cmdline.h"
+#include "settings/settings.h"
 
 cMainWnd theMainWnd;
 HINSTANCE hInst = nullptr;
 HWND hFindDlg = nullptr;
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
     hInst = hInstance;
+    if (AnswerInfoRequest(lpCmdLine)) return 0;
     theMainWnd.CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT);
     // Without a main window nothing would ever post the quit message.
     if (!theMainWnd.hwnd) return 1;
-    // FIXME: the saved placement decides how the window first shows once settings exist.
-    ShowWindow(theMainWnd.hwnd, SW_SHOWNORMAL);
+    // Loaded before the window is first shown; print mode ends with no window.
+    if (lpCmdLine[0]) theMainWnd.OpenFromCommandLine(lpCmdLine);
+    RestorePlacement(theMainWnd);
     UpdateWindow(theMainWnd.hwnd);
 
     MSG msg{};

@@ -46,11 +46,23 @@ awk -v size="$size" 'BEGIN {
 [[ $(stat -c %s "$sample") == "$size" ]] || die "sample file is $(stat -c %s "$sample") bytes, not $size"
 
 lib_install_cleanup
+# Every run starts from the settings the warm-up left, none of them the user's.
+lib_private_settings
 XVFB_LOG=$out/xvfb.log
 : >"$XVFB_LOG"
 start_xvfb
 log=$out/startup.log
 : >"$log"
+
+# The file must really be open, or the runs would time an empty editor.
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" "$program" "$sample" 2>>"$log" &
+check_pid=$!
+lib_track_pid "$check_pid"
+DISPLAY=$XVFB_DISPLAY wait_for_window '^sample\.txt - Quillet$' 10 >/dev/null ||
+    die "the program did not show sample.txt (log: $log)"
+sleep 0.5
+DISPLAY=$XVFB_DISPLAY import -window root "$out/startup.png" 2>/dev/null || true
+lib_stop_pid "$check_pid"
 
 # run_once: prints "map paint rss" in ms, ms, KiB.
 run_once() {

@@ -1,6 +1,7 @@
 #include "editor/mainwnd.h"
 
 #include "app/app.h"
+#include "settings/settings.h"
 
 UINT uFindMsg = 0;
 
@@ -30,11 +31,11 @@ static_assert(sizeof kToolButtons / sizeof kToolButtons[0] == 9, "the toolbar ha
 cMainWnd::cMainWnd()
     : editFont(nullptr, 10, 0, 0, 0), filePath{}, fileTitle{}, findWhat{}, replaceWith{}, textCache(nullptr),
       tabSize(0), modified(0), printSetupReady(0), hDevMode(nullptr), hDevNames(nullptr) {
-    // The defaults of the saved view settings.
-    bToolbarVisible = 1;
-    bStatusVisible = 1;
-    bWrapText = 0;
+    ReadSettings(*this);
 }
+
+// The members are still alive here; they go after this.
+cMainWnd::~cMainWnd() { WriteSettings(*this); }
 
 const char* cMainWnd::ClassName() { return "cMainWnd"; }
 
@@ -127,6 +128,7 @@ void cMainWnd::OnPaint() {
 // Exit, the close box and the system menu all come here.
 void cMainWnd::OnClose() {
     if (!QuerySave()) return;
+    SavePlacement(*this);
     DestroyWindow(hwnd);
     hwnd = nullptr;
 }

@@ -33,6 +33,7 @@ public:
     int bWrapText;
 
     cMainWnd();
+    ~cMainWnd() override;
 
     const char* ClassName() override;
     void FillWndClass(WNDCLASSA& wc) override;
@@ -69,6 +70,10 @@ public:
     LoadResult LoadFile();
     void OpenDropped(HDROP drop);
     bool SaveFile();
+
+    // The command line (files/cmdline.cpp).
+    void OpenFromCommandLine(const char* tail);
+    void OpenPath(const char* name);
 
     // Page setup and print (print/).
     void InitPageSetup();

@@ -13,6 +13,11 @@ _lib_pids=()
 
 lib_track_pid() { _lib_pids=("$1" "${_lib_pids[@]}"); }
 
+# Folders to remove when the script exits, after the processes have stopped.
+_lib_dirs=()
+
+lib_track_dir() { _lib_dirs+=("$1"); }
+
 # True while $1 is a live child of this shell. A pid that has been reaped
 # may already belong to someone else's process, which must not be hit.
 _lib_is_my_child() {
@@ -44,6 +49,16 @@ lib_cleanup() {
         lib_stop_pid "$pid"
     done
     _lib_pids=()
+    ((${#_lib_dirs[@]})) && rm -rf -- "${_lib_dirs[@]}"
+    _lib_dirs=()
+}
+
+# Points the program at settings of its own in a fresh, empty folder that goes
+# when the script exits, so a run never reads or changes the user's settings.
+lib_private_settings() {
+    XDG_CONFIG_HOME=$(mktemp -d "${TMPDIR:-/tmp}/quillet-settings-XXXXXX") || die "cannot make a settings folder"
+    export XDG_CONFIG_HOME
+    lib_track_dir "$XDG_CONFIG_HOME"
 }
 
 # Every script that starts a server calls this once.

@@ -18,6 +18,8 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
 fi
 
 lib_install_cleanup
+# A look at the program, not a use of it: the user's settings stay as they are.
+lib_private_settings
 start_xvfb
 export DISPLAY=$XVFB_DISPLAY
 # A window manager, so the window can be asked to close like a user would.

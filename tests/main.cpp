@@ -12,11 +12,17 @@ class ScriptCheck : public ::testing::EmptyTestEventListener {
     }
 };
 
+// Each test keeps settings of its own: none reaches another test or the user's.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { seam::UseFreshSettingsFolder(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptCheck);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     seam::StartHost();
     return RUN_ALL_TESTS();
 }

@@ -124,6 +124,8 @@ void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect);
 // Places the host window: the desktop's frame at framePos, the window's own
 // (inner) part of the given size inside it.
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight);
+// Places the window's own part at `inner`, for when its frame is known.
+void PlaceInner(ScreenWindow* window, const RECT& inner);
 RECT FrameMargins(ScreenWindow* window);
 enum class ShowMode { Hide, Normal, NormalNoActivate, Minimized, Maximized };
 void Show(ScreenWindow* window, ShowMode mode);

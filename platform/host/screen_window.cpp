@@ -389,6 +389,12 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
 }
 
+void PlaceInner(ScreenWindow* window, const RECT& inner) {
+    if (!window) return;
+    QRect g(inner.left, inner.top, std::max<int>(1, inner.right - inner.left), std::max<int>(1, inner.bottom - inner.top));
+    if (window->geometry() != g) window->setGeometry(g);
+}
+
 RECT FrameMargins(ScreenWindow* window) {
     if (!window) return RECT{0, 0, 0, 0};
     QMargins m = window->frameMargins();

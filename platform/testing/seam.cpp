@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
 #include "kernel/codepage.h"
 #include "kernel/clock.h"
 #include "kernel/files_testing.h"
+#include "registry/registry_testing.h"
 #include "comdlg/filedlg.h"
 #include "comdlg/printdlg.h"
 #include "gdi/printer.h"
@@ -18,6 +20,28 @@
 
 namespace seam {
 namespace {
+
+std::string MakeTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillet-settings-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();  // a test must never fall back on the real settings
+    return pattern;
+}
+
+// Settings folders of the process and of the current test. Made before every
+// other static object, since the main window's object reads settings when it is
+// constructed, and removed after them, since it writes them when destroyed.
+struct SettingsFolders {
+    std::string process;
+    std::string current;
+    SettingsFolders() : process(MakeTempFolder()) { setenv("XDG_CONFIG_HOME", process.c_str(), 1); }
+    ~SettingsFolders() {
+        std::error_code ignored;
+        if (!current.empty()) std::filesystem::remove_all(current, ignored);
+        std::filesystem::remove_all(process, ignored);
+    }
+};
+__attribute__((init_priority(101))) SettingsFolders settingsFolders;
 
 std::optional<int>& Quit() {
     static std::optional<int> quit;
@@ -560,5 +584,28 @@ void FailNextFileCall(FileCall call, int err) {
 }
 
 void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
+
+std::string UseFreshSettingsFolder() {
+    std::error_code ignored;
+    if (!settingsFolders.current.empty()) std::filesystem::remove_all(settingsFolders.current, ignored);
+    settingsFolders.current = MakeTempFolder();
+    setenv("XDG_CONFIG_HOME", settingsFolders.current.c_str(), 1);
+    reg::StopWritesAt(reg::WriteStop::None);
+    reg::ForgetHive();
+    return settingsFolders.current;
+}
+
+std::string SettingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return std::string(config ? config : "") + "/quillet/user.reg";
+}
+
+void StopRegistryWritesAt(RegistryStop stop) {
+    reg::StopWritesAt(stop == RegistryStop::HalfWritten    ? reg::WriteStop::HalfWritten
+                      : stop == RegistryStop::BeforeRename ? reg::WriteStop::BeforeRename
+                                                           : reg::WriteStop::None);
+}
+
+void ForgetRegistry() { reg::ForgetHive(); }
 
 }  // namespace seam

@@ -126,18 +126,72 @@ void SetVisible(Window* w, bool visible) {
     }
 }
 
+// Our rectangle follows at once, so WM_SIZE tells the new size before the
+// desktop does; the host window is left at the normal rectangle, so the
+// desktop's own restore brings the window back there.
 void SetShowState(Window* w, ShowState state) {
     if (w->showState == state) return;
     if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    if (state == ShowState::Minimized) w->restoreToMaximized = w->showState == ShowState::Maximized;
+    else w->restoreToMaximized = false;
     w->showState = state;
     RECT next = w->rect;
-    if (state == ShowState::Maximized) next = host::PrimaryScreen().work;
+    if (state == ShowState::Maximized) next = host::NearestScreenRect(w->normalRect, true);
     else if (state == ShowState::Normal) next = w->normalRect;
     HWND hwnd = w->handle;
     bool sized = Width(next) != Width(w->rect) || Height(next) != Height(w->rect);
-    if (next.left != w->rect.left || next.top != w->rect.top || sized) ApplyRect(w, next, SWP_NOZORDER, false);
+    if (next.left != w->rect.left || next.top != w->rect.top || sized) ApplyRect(w, next, SWP_NOZORDER, true);
     // A change of state always tells the window, even when its size stays.
     if ((w = Find(hwnd)) && !sized) SendSizeAndMove(w, true, false);
+}
+
+// The state a restore leads to: maximised again after a minimise from there.
+ShowState RestoredState(Window* w) {
+    return w->showState == ShowState::Minimized && w->restoreToMaximized ? ShowState::Maximized : ShowState::Normal;
+}
+
+// With the frame known, the host window is placed by its own rectangle: the
+// host's idea of the frame may lag behind a change of state.
+void PlaceByKnownFrame(Window* w, const RECT& frame) {
+    HWND hwnd = w->handle;
+    ApplyRect(w, frame, SWP_NOZORDER | SWP_NOACTIVATE, true);
+    if (!(w = Find(hwnd)) || !w->screen) return;
+    w->placedInner = InnerRect(w);
+    w->placedMargins = w->margins;
+    host::PlaceInner(w->screen, w->placedInner);
+}
+
+// A placement's rectangle is the frame's. When the desktop has given the
+// window the size asked for but a frame other than the one guessed (its first
+// frame, or a restore to what was asked before it had one), it is placed again.
+// The desktop may tell the size and the state in either order: both ask.
+void FitPlacementToFrame(Window* w) {
+    if (!w->placementToFrame || w->showState != ShowState::Normal) return;
+    RECT inner = InnerRect(w);
+    if (EqualRect(&w->margins, &w->placedMargins) || Width(inner) != Width(w->placedInner) ||
+        Height(inner) != Height(w->placedInner))
+        return;
+    w->placementToFrame = false;
+    const RECT& pm = w->placedMargins;
+    RECT asked{w->placedInner.left - pm.left, w->placedInner.top - pm.top, w->placedInner.right + pm.right,
+               w->placedInner.bottom + pm.bottom};
+    w->placementAsked = asked;
+    w->placementChecks = 2;
+    PlaceByKnownFrame(w, asked);
+}
+
+// Right after a change of state the host may still place by the frame it
+// had before; a frame that lands elsewhere with the size asked for is moved
+// again, a few times at most. Another size means the person has taken over.
+void CheckPlacementLanded(Window* w) {
+    if (w->placementChecks <= 0 || w->showState != ShowState::Normal) return;
+    const RECT& asked = w->placementAsked;
+    if (EqualRect(&w->rect, &asked) || Width(w->rect) != Width(asked) || Height(w->rect) != Height(asked)) {
+        w->placementChecks = 0;
+        return;
+    }
+    --w->placementChecks;
+    PlaceByKnownFrame(w, asked);
 }
 
 }  // namespace
@@ -182,6 +236,8 @@ void RecalcClient(Window* w) {
 void SyncHostGeometry(Window* w) {
     if (!w->IsTopLevel() || !w->screen) return;
     RECT inner = InnerRect(w);
+    w->placedInner = inner;
+    w->placedMargins = w->margins;
     host::Place(w->screen, POINT{w->rect.left, w->rect.top}, Width(inner), Height(inner));
 }
 
@@ -190,22 +246,44 @@ void ApplyHostGeometry(Window* w, const RECT& inner, const RECT& margins) {
     w->margins = margins;
     RECT next{inner.left - margins.left, inner.top - margins.top, inner.right + margins.right,
               inner.bottom + margins.bottom};
+    HWND hwnd = w->handle;
     if (EqualRect(&next, &w->rect)) {
         RecalcClient(w);
         ResizeSurface(w);
-        return;
+    } else {
+        ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
     }
-    ApplyRect(w, next, SWP_NOZORDER | SWP_NOACTIVATE, true);
+    if (!(w = Find(hwnd)) || w->showState != ShowState::Normal) return;
+    // A frame as guessed needs no second placing.
+    if (EqualRect(&w->margins, &w->placedMargins)) w->placementToFrame = false;
+    if (w->placementToFrame) FitPlacementToFrame(w);
+    else CheckPlacementLanded(w);
 }
 
 void ApplyHostState(Window* w, int state) {
     ShowState next = state == host::Event::Minimized   ? ShowState::Minimized
                      : state == host::Event::Maximized ? ShowState::Maximized
                                                        : ShowState::Normal;
+    // Until the desktop confirms a state we asked for, what it reports is the
+    // echo of an older request; one that never confirms is believed again later.
+    if (w->hostStateAsked) {
+        if (next == w->showState) w->hostStateAsked = false;
+        if (next == w->showState || GetTickCount() - w->hostStateAskedAt < 2000) return;
+        w->hostStateAsked = false;
+    }
     if (next == w->showState) return;
+    // The desktop brings a minimised window back as it was before; one that
+    // was placed minimised-to-maximised is maximised here.
+    if (next == ShowState::Normal && RestoredState(w) == ShowState::Maximized) {
+        ShowWindow(w->handle, SW_SHOWMAXIMIZED);
+        return;
+    }
     if (w->showState == ShowState::Normal) w->normalRect = w->rect;
+    if (next == ShowState::Minimized) w->restoreToMaximized = w->showState == ShowState::Maximized;
     w->showState = next;
+    HWND hwnd = w->handle;
     SendSizeAndMove(w, true, false);  // the host's own geometry report follows
+    if ((w = Find(hwnd))) FitPlacementToFrame(w);
 }
 
 }  // namespace wm
@@ -276,8 +354,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         activate = cmd == SW_SHOWMINIMIZED;
         break;
     case SW_SHOWMAXIMIZED: state = ShowState::Maximized; break;
+    case SW_RESTORE: state = RestoredState(w); break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE:
     case SW_SHOWDEFAULT: state = ShowState::Normal; break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA: activate = false; break;
@@ -285,6 +363,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     if (!wasVisible) SetVisible(w, true);
     if (!(w = Find(hwnd))) return wasVisible;
+    ShowState before = w->showState;
     SetShowState(w, state);
     if (!(w = Find(hwnd))) return wasVisible;
     switch (w->showState) {
@@ -293,6 +372,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: mode = activate ? host::ShowMode::Normal : host::ShowMode::NormalNoActivate; break;
     }
     host::Show(w->screen, mode);
+    if (before != w->showState) {
+        w->hostStateAsked = true;
+        w->hostStateAskedAt = GetTickCount();
+    }
+    // Once the desktop has let go of the maximised state, the normal rectangle.
+    if (before != ShowState::Normal && w->showState == ShowState::Normal) SyncHostGeometry(w);
     if (activate && w->showState != ShowState::Minimized) SetActiveTopLevel(w, false);
     return wasVisible;
 }
@@ -370,11 +455,14 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     Window* w = Find(hwnd);
-    if (!w || !wp) {
+    if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    wp->length = sizeof(WINDOWPLACEMENT);
+    if (!wp || wp->length != sizeof(WINDOWPLACEMENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     wp->flags = 0;
     wp->ptMinPosition = POINT{-1, -1};
     wp->ptMaxPosition = POINT{-1, -1};
@@ -384,7 +472,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
         return TRUE;
     }
     switch (w->showState) {
-    case ShowState::Minimized: wp->showCmd = SW_SHOWMINIMIZED; break;
+    case ShowState::Minimized:
+        wp->showCmd = SW_SHOWMINIMIZED;
+        if (w->restoreToMaximized) wp->flags = WPF_RESTORETOMAXIMIZED;
+        break;
     case ShowState::Maximized: wp->showCmd = SW_SHOWMAXIMIZED; break;
     default: wp->showCmd = SW_SHOWNORMAL; break;
     }
@@ -392,17 +483,22 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     return TRUE;
 }
 
+// The normal rectangle first, then the state; a rectangle off every screen
+// comes back onto the nearest one, with its size where that fits.
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     Window* w = Find(hwnd);
-    if (!w || !wp) {
+    if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!wp || wp->length != sizeof(WINDOWPLACEMENT) || wp->showCmd > SW_FORCEMINIMIZE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RECT r = wp->rcNormalPosition;
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     if (w->IsTopLevel()) {
-        // A rectangle off every screen comes back onto the nearest one.
         RECT screen = host::NearestScreenRect(r, true);
         RECT inside;
         if (!IntersectRect(&inside, &r, &screen)) {
@@ -417,8 +513,13 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     } else {
         w->normalRect = r;
     }
-    if (!Find(hwnd)) return FALSE;
-    if (wp->showCmd != SW_HIDE) ShowWindow(hwnd, static_cast<int>(wp->showCmd));
+    if (!(w = Find(hwnd))) return FALSE;
+    w->placementToFrame = w->IsTopLevel();
+    int cmd = static_cast<int>(wp->showCmd);
+    bool minimize = cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
+    ShowWindow(hwnd, cmd == SW_FORCEMINIMIZE ? SW_MINIMIZE : cmd);
+    // Asked for, not left from the state before.
+    if ((w = Find(hwnd)) && minimize) w->restoreToMaximized = (wp->flags & WPF_RESTORETOMAXIMIZED) != 0;
     return TRUE;
 }
 

@@ -86,6 +86,14 @@ struct Window {
     RECT margins{0, 0, 0, 0};           // the desktop's frame around the host window
     ShowState showState = ShowState::Normal;
     RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
+    bool restoreToMaximized = false;    // minimised: restoring maximises
+    RECT placedInner{0, 0, 0, 0};       // the host window's rectangle as last asked for
+    RECT placedMargins{0, 0, 0, 0};     // and the frame it was thought to have then
+    bool placementToFrame = false;      // SetWindowPlacement's rectangle awaits the desktop's frame
+    RECT placementAsked{0, 0, 0, 0};    // once placed again: where the frame must end up
+    int placementChecks = 0;            // host reports still to check against it
+    bool hostStateAsked = false;        // the desktop has yet to confirm showState
+    DWORD hostStateAskedAt = 0;         // tick of that request
     HWND lastFocus = nullptr;           // restored on activation
 
     ScrollBar vScroll;                  // WS_VSCROLL, SB_VERT

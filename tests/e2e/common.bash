@@ -3,6 +3,11 @@
 # shellcheck shell=bash
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 lib_install_cleanup
+# Settings of the test's own (own_settings.bash gives them under ctest);
+# fresh_settings empties them again.
+[[ -n ${QUILLET_OWN_SETTINGS:-} ]] || lib_private_settings
+settings_file=$XDG_CONFIG_HOME/quillet/user.reg
+fresh_settings() { rm -rf -- "${XDG_CONFIG_HOME:?}/quillet"; }
 quillet=$1
 : "${DISPLAY:?needs a display}"
 shots=$(dirname "$quillet")/e2e

@@ -6,6 +6,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 lib_install_cleanup
+lib_private_settings
 quillet=$1
 : "${DISPLAY:?needs a display}"
 fail() { log "FAIL: $*"; exit 1; }

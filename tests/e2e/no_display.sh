@@ -6,6 +6,8 @@ quillet=$(realpath "$1")
 fail() { echo "no_display.sh: FAIL: $*" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# Even a run that finds no display writes its settings at the end.
+export XDG_CONFIG_HOME=$dir/config
 
 check() {
     local label=$1

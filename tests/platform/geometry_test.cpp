@@ -216,6 +216,92 @@ TEST_F(Geometry, APlacementKeepsTheNormalRectangleOfAMaximizedWindow) {
     EXPECT_TRUE(EqualRect(&r, &wp.rcNormalPosition)) << Str(r);
 }
 
+// Each show state through a placement, what the window then reports, and
+// where a restore takes it: a window minimised from maximised (or placed so
+// with WPF_RESTORETOMAXIMIZED) is maximised again.
+TEST_F(Geometry, PlacementsCarryEveryShowStateAndWhereARestoreLeads) {
+    const RECT normal{60, 70, 360, 270};
+    struct Case {
+        const char* name;
+        UINT showCmd;
+        UINT flags;
+        BOOL zoomed, iconic;
+        UINT reportedFlags;
+        BOOL zoomedAfterRestore;
+    };
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, 0, FALSE, FALSE, 0, FALSE},
+        {"maximised", SW_SHOWMAXIMIZED, 0, TRUE, FALSE, 0, FALSE},
+        {"minimised", SW_SHOWMINIMIZED, 0, FALSE, TRUE, 0, FALSE},
+        {"minimised, restores maximised", SW_SHOWMINIMIZED, WPF_RESTORETOMAXIMIZED, FALSE, TRUE,
+         WPF_RESTORETOMAXIMIZED, TRUE},
+        {"the flag means nothing unless minimised", SW_SHOWNORMAL, WPF_RESTORETOMAXIMIZED, FALSE, FALSE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        ShowWindow(top, SW_SHOWNORMAL);
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.flags = c.flags;
+        wp.showCmd = c.showCmd;
+        wp.rcNormalPosition = normal;
+        ASSERT_TRUE(SetWindowPlacement(top, &wp)) << c.name;
+        seam::PumpUntilIdle();
+        EXPECT_TRUE(IsWindowVisible(top)) << c.name;
+        EXPECT_EQ(IsZoomed(top), c.zoomed) << c.name;
+        EXPECT_EQ(IsIconic(top), c.iconic) << c.name;
+        WINDOWPLACEMENT got{};
+        got.length = sizeof got;
+        ASSERT_TRUE(GetWindowPlacement(top, &got)) << c.name;
+        EXPECT_EQ(got.showCmd, c.showCmd) << c.name;
+        EXPECT_EQ(got.flags, c.reportedFlags) << c.name;
+        EXPECT_TRUE(EqualRect(&got.rcNormalPosition, &normal)) << c.name << ": " << Str(got.rcNormalPosition);
+        ShowWindow(top, SW_RESTORE);
+        seam::PumpUntilIdle();
+        EXPECT_EQ(IsZoomed(top), c.zoomedAfterRestore) << c.name;
+        EXPECT_FALSE(IsIconic(top)) << c.name;
+        if (c.zoomedAfterRestore) ShowWindow(top, SW_RESTORE);
+        seam::PumpUntilIdle();
+        RECT r = WindowRect(top);
+        EXPECT_TRUE(EqualRect(&r, &normal)) << c.name << ": " << Str(r);
+    }
+
+    // Minimised from maximised by the program, too.
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    ShowWindow(top, SW_MINIMIZE);
+    seam::PumpUntilIdle();
+    WINDOWPLACEMENT got{};
+    got.length = sizeof got;
+    ASSERT_TRUE(GetWindowPlacement(top, &got));
+    EXPECT_EQ(got.flags, static_cast<UINT>(WPF_RESTORETOMAXIMIZED));
+    ShowWindow(top, SW_RESTORE);
+    seam::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(top));
+}
+
+TEST_F(Geometry, APlacementOfTheWrongLengthOrStateIsRefusedAndChangesNothing) {
+    RECT before = WindowRect(top);
+    struct Case {
+        UINT length, showCmd;
+    };
+    for (const Case& c : {Case{0, SW_SHOWNORMAL}, Case{43, SW_SHOWNORMAL}, Case{45, SW_SHOWMAXIMIZED},
+                          Case{sizeof(WINDOWPLACEMENT), 12}, Case{sizeof(WINDOWPLACEMENT), 0xFFFFFFFFu}}) {
+        WINDOWPLACEMENT wp{};
+        wp.length = c.length;
+        wp.showCmd = c.showCmd;
+        wp.rcNormalPosition = RECT{1, 2, 3, 4};
+        SetLastError(0);
+        EXPECT_FALSE(SetWindowPlacement(top, &wp)) << c.length << " " << c.showCmd;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        if (c.showCmd == SW_SHOWNORMAL) {
+            EXPECT_FALSE(GetWindowPlacement(top, &wp)) << c.length;
+        }
+    }
+    seam::PumpUntilIdle();
+    RECT after = WindowRect(top);
+    EXPECT_TRUE(EqualRect(&after, &before)) << Str(after);
+    EXPECT_FALSE(IsZoomed(top));
+}
+
 struct ShowStep {
     const char* name;
     std::function<void(HWND)> act;

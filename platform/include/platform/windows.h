@@ -6,6 +6,7 @@
 #include <platform/user.h>
 #include <platform/gdi.h>
 #include <platform/comdlg.h>
+#include <platform/registry.h>
 #include <platform/winmain.h>
 #include <platform/shellapi.h>
 #include <platform/accessibility.h>

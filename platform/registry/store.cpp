@@ -1,0 +1,270 @@
+// The hive's file on disk: where it is, reading it, setting a damaged one aside,
+// and writing it under the lock by flushed rename. Start at CommitChange.
+#include "registry/store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "registry/registry_testing.h"
+
+namespace reg {
+namespace {
+
+const char kFileName[] = "user.reg";
+
+// What tells one version of the file from another without reading it.
+struct FileId {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct Cache {
+    bool valid = false;
+    std::string path;
+    FileId id;
+    Hive hive;
+};
+
+Cache& TheCache() {
+    static auto* cache = new Cache;  // outlives every caller, also at exit
+    return *cache;
+}
+
+WriteStop& Stop() {
+    static WriteStop stop = WriteStop::None;
+    return stop;
+}
+
+LSTATUS ErrorFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+FileId IdOf(const std::string& path) {
+    struct stat st;
+    FileId id;
+    if (stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+std::string FilePath(const std::string& folder) { return folder + "/" + kFileName; }
+
+// ---------------------------------------------------------------- reading
+
+enum class Loaded { Missing, Good, Damaged };
+
+Loaded Load(const std::string& path, Hive* hive) {
+    hive->keys.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Damaged;
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return Loaded::Damaged;  // a folder in its place, an I/O error
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (text.empty()) return Loaded::Good;
+    return Parse(text, hive) ? Loaded::Good : (hive->keys.clear(), Loaded::Damaged);
+}
+
+// ---------------------------------------------------------------- the lock
+
+// An exclusive flock on a file beside the hive; the kernel drops it if we die.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& folder) {
+        fd_ = open((folder + "/" + kFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = ErrorFromErrno(errno);
+            return;
+        }
+        // Another program of ours holds it only for one write; don't wait for ever.
+        for (int i = 0; i < 500; ++i) {
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            usleep(10000);
+        }
+        error_ = errno == EWOULDBLOCK ? ERROR_TIMEOUT : ErrorFromErrno(errno);
+        close(fd_);
+        fd_ = -1;
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    LSTATUS Error() const { return fd_ >= 0 ? ERROR_SUCCESS : error_; }
+
+private:
+    int fd_ = -1;
+    LSTATUS error_ = ERROR_SUCCESS;
+};
+
+// Under the lock: a damaged file moves to user.reg.damaged-<UTC time>[-n].
+void SetAsideLocked(const std::string& folder) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string aside = FilePath(folder) + ".damaged-" + stamp;
+    std::string name = aside;
+    struct stat st;
+    for (int n = 2; lstat(name.c_str(), &st) == 0; ++n) name = aside + "-" + std::to_string(n);
+    rename(FilePath(folder).c_str(), name.c_str());
+}
+
+void SetAside(const std::string& folder) {
+    StoreLock lock(folder);
+    if (lock.Error() != ERROR_SUCCESS) return;  // a folder we cannot write in: nothing can be set aside
+    Hive again;
+    if (Load(FilePath(folder), &again) == Loaded::Damaged) SetAsideLocked(folder);
+}
+
+// ---------------------------------------------------------------- writing
+
+LSTATUS MakeFolders(const std::string& folder) {
+    for (std::size_t slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrorFromErrno(errno);
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return ErrorFromErrno(errno);
+    return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The new file beside the old one, flushed and renamed over it; the folder is
+// flushed too, so the rename itself survives a power cut.
+LSTATUS Replace(const std::string& folder, const std::string& text) {
+    std::string path = FilePath(folder), temp = path + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return ErrorFromErrno(errno);
+    bool half = Stop() == WriteStop::HalfWritten;
+    std::size_t size = half ? text.size() / 2 : text.size();
+    if (!WriteAll(fd, text.data(), size) || (!half && fsync(fd) != 0)) {
+        LSTATUS error = ErrorFromErrno(errno);
+        close(fd);
+        unlink(temp.c_str());
+        return error;
+    }
+    close(fd);
+    if (Stop() != WriteStop::None) return ERROR_CANTWRITE;  // died here, leaving the new file behind
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        LSTATUS error = ErrorFromErrno(errno);
+        unlink(temp.c_str());
+        return error;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string StoreFolder() {
+    // Only an absolute path counts; a relative one would follow the working folder.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/quillet";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return {};
+    return std::string(home) + "/.config/quillet";
+}
+
+const Hive& CurrentHive() {
+    Cache& cache = TheCache();
+    std::string folder = StoreFolder();
+    std::string path = folder.empty() ? std::string() : FilePath(folder);
+    FileId id = path.empty() ? FileId{} : IdOf(path);
+    if (cache.valid && cache.path == path && cache.id == id) return cache.hive;
+    cache.valid = false;
+    if (!path.empty() && Load(path, &cache.hive) == Loaded::Damaged) {
+        SetAside(folder);
+        id = IdOf(path);
+        // Another program may have set it aside and written a good one meanwhile.
+        if (Load(path, &cache.hive) != Loaded::Good) cache.hive.keys.clear();
+    }
+    cache.path = path;
+    cache.id = id;
+    cache.valid = true;
+    return cache.hive;
+}
+
+LSTATUS CommitChange(const std::function<bool(Hive&)>& change) {
+    std::string folder = StoreFolder();
+    if (folder.empty()) return ERROR_PATH_NOT_FOUND;
+    if (LSTATUS error = MakeFolders(folder); error != ERROR_SUCCESS) return error;
+    std::string path = FilePath(folder);
+    Cache& cache = TheCache();
+    cache.valid = false;
+    {
+        StoreLock lock(folder);
+        if (LSTATUS error = lock.Error(); error != ERROR_SUCCESS) return error;
+        Hive hive;
+        if (Load(path, &hive) == Loaded::Damaged) SetAsideLocked(folder);
+        if (change(hive)) {
+            if (LSTATUS error = Replace(folder, Format(hive)); error != ERROR_SUCCESS) return error;
+        }
+        cache.hive = std::move(hive);
+        cache.path = path;
+        cache.id = IdOf(path);
+        cache.valid = true;
+    }
+    return ERROR_SUCCESS;
+}
+
+void StopWritesAt(WriteStop stop) { Stop() = stop; }
+
+void ForgetHive() { TheCache().valid = false; }
+
+}  // namespace reg

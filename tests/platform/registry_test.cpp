@@ -1,0 +1,375 @@
+// The per-user registry: reads by data size, the file's text form, names
+// without case, merging with another program's writes (also while it holds
+// the lock), a crash part-way through a write, a damaged or unreadable file,
+// and a store folder that cannot be made.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <platform/windows.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kKey[] = "Software\\Halvornik Software\\Scrivlet\\1.0";
+const char kHeader[] = "Quillet user registry 1\n";
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Aside(const std::string& file) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+        if (e.path().filename().string().rfind("user.reg.damaged-", 0) == 0) found.push_back(e.path().string());
+    return found;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override { file = seam::SettingsFile(); }
+    void TearDown() override {
+        if (key) RegCloseKey(key);
+        seam::StopRegistryWritesAt(seam::RegistryStop::None);
+    }
+    HKEY Create(LPCSTR path = kKey, REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &k,
+                                  disposition),
+                  ERROR_SUCCESS);
+        return k;
+    }
+    LSTATUS Set(HKEY k, LPCSTR name, DWORD type, const std::vector<BYTE>& data) {
+        return RegSetValueExA(k, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    }
+    LSTATUS SetDword(HKEY k, LPCSTR name, DWORD v) {
+        return RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    }
+    // The value as a program that has just started would read it.
+    std::vector<BYTE> ReadFresh(LPCSTR name, DWORD* type = nullptr, LSTATUS* status = nullptr) {
+        seam::ForgetRegistry();
+        HKEY k = Create();
+        DWORD size = 0;
+        LSTATUS st = RegQueryValueExA(k, name, nullptr, type, nullptr, &size);
+        std::vector<BYTE> data(size);
+        if (st == ERROR_SUCCESS) st = RegQueryValueExA(k, name, nullptr, type, data.data(), &size);
+        RegCloseKey(k);
+        if (status) *status = st;
+        return st == ERROR_SUCCESS ? data : std::vector<BYTE>{};
+    }
+    std::string file;
+    HKEY key = nullptr;
+};
+
+// ---------------------------------------------------------------- reads and the text form
+
+TEST_F(Registry, AReadIntoFourBytesTakesAsManyAsTheDataHasButNeverMoreThanFit) {
+    struct Case {
+        const char* stored;  // the value's line in the file; null: no such value
+        LSTATUS status;
+        DWORD size;          // what the call answers in dataSize
+        DWORD result;        // the buffer afterwards; it held 0x11223344
+    };
+    const Case cases[] = {
+        {nullptr, ERROR_FILE_NOT_FOUND, 4, 0x11223344},
+        {"\"v\"=hex(4):", ERROR_SUCCESS, 0, 0x11223344},
+        {"\"v\"=hex(4):00", ERROR_SUCCESS, 1, 0x11223300},
+        {"\"v\"=dword:00000007", ERROR_SUCCESS, 4, 7},
+        {"\"v\"=hex(4):01,02,03,04,05,06,07,08", ERROR_MORE_DATA, 8, 0x11223344},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(kHeader) + "\n[" + kKey + "]\n" + (c.stored ? c.stored : "") + "\n";
+        Spit(file, text);
+        seam::ForgetRegistry();
+        key = Create();
+        DWORD value = 0x11223344, size = sizeof value, type = 99;
+        EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), c.status)
+            << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(size, c.size) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(value, c.result) << (c.stored ? c.stored : "absent");
+        if (c.stored) {
+            EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << c.stored;
+        }
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
+TEST_F(Registry, ValuesKeepTheirExactBytesThroughTheFile) {
+    std::vector<BYTE> placement(44);
+    for (int i = 0; i < 44; ++i) placement[i] = static_cast<BYTE>(i * 7);
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char* line;  // how the file shows it
+    };
+    const Case cases[] = {
+        {"bWrapText", REG_DWORD, {1, 0, 0, 0}, "\"bWrapText\"=dword:00000001"},
+        {"short", REG_DWORD, {0}, "\"short\"=hex(4):00"},
+        {"Text", REG_SZ, {'a', '"', '\\', 0xE9, 0}, "\"Text\"=\"a\\\"\\\\\xE9\""},
+        {"Lines", REG_SZ, {'a', '\n', 'b', 0}, "\"Lines\"=\"a\\x0ab\""},
+        {"unterminated", REG_SZ, {'a', 'b'}, "\"unterminated\"=hex(1):61,62"},
+        {"multi", REG_MULTI_SZ, {'a', 0, 0}, "\"multi\"=hex(7):61,00,00"},
+        {"WindowPlacement", REG_BINARY, placement, "\"WindowPlacement\"=hex:00,07,0e,15,"},
+        {"", REG_SZ, {'d', 0}, "@=\"d\""},
+        {"odd \"name\"", REG_BINARY, {}, "\"odd \\\"name\\\"\"=hex:"},
+    };
+    key = Create();
+    for (const Case& c : cases) ASSERT_EQ(Set(key, c.name, c.type, c.data), ERROR_SUCCESS) << c.name;
+    std::string text = Slurp(file);
+    EXPECT_EQ(text.rfind(kHeader, 0), 0u) << text;
+    EXPECT_NE(text.find(std::string("[") + kKey + "]\n"), std::string::npos) << text;
+    for (const Case& c : cases) {
+        EXPECT_NE(text.find(std::string("\n") + c.line), std::string::npos) << c.line << " in\n" << text;
+        DWORD type = 0;
+        LSTATUS status;
+        EXPECT_EQ(ReadFresh(c.name, &type, &status), c.data) << c.name;
+        EXPECT_EQ(status, ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+    }
+}
+
+TEST_F(Registry, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+    key = Create("Software\\Mixed");
+    ASSERT_EQ(SetDword(key, "MyFlag", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    DWORD disposition = 0;
+    key = Create("SOFTWARE\\mixed", KEY_ALL_ACCESS, &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    ASSERT_EQ(SetDword(key, "MYFLAG", 2), ERROR_SUCCESS);
+    DWORD v = 0, size = sizeof v;
+    EXPECT_EQ(RegQueryValueExA(key, "myflag", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    std::string text = Slurp(file);
+    EXPECT_NE(text.find("[Software\\Mixed]\n\"MyFlag\"=dword:00000002\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MYFLAG"), std::string::npos) << text;
+}
+
+TEST_F(Registry, KeysAreMadeOpenedAndClosedAsTheHandlesSay) {
+    HKEY missing = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing, nullptr);
+    DWORD disposition = 0;
+    key = Create(kKey, KEY_ALL_ACCESS, &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    // The made key is in the file at once, and its parents exist with it.
+    EXPECT_NE(Slurp(file).find(std::string("[") + kKey + "]"), std::string::npos);
+    HKEY parent = nullptr, child = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Halvornik Software", 0, KEY_READ, &parent), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(parent, "Scrivlet\\1.0", 0, KEY_READ, &child), ERROR_SUCCESS);
+    // A key opened to read may not write; a closed handle is no handle.
+    EXPECT_EQ(SetDword(child, "x", 1), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(SetDword(key, "x", 1), ERROR_SUCCESS);
+    DWORD v = 0, size = sizeof v;
+    EXPECT_EQ(RegQueryValueExA(child, "x", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(RegDeleteValueA(key, "X"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "x"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueExA(child, "x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
+    HKEY bad = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "a\\\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "\\a", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &bad, nullptr),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(bad, nullptr);
+}
+
+TEST_F(Registry, TheFileIsUnderXdgConfigHomeOrElseTheHomeFolder) {
+    std::string root = fs::path(file).parent_path().parent_path().string();
+    std::string home = root + "/home";
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    struct Case {
+        bool set;
+        std::string config;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, "", home + "/.config/quillet/user.reg"},
+        {true, "", home + "/.config/quillet/user.reg"},
+        {true, "relative/folder", home + "/.config/quillet/user.reg"},
+        {true, root + "/elsewhere", root + "/elsewhere/quillet/user.reg"},
+    };
+    for (const Case& c : cases) {
+        if (c.set) setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        HKEY k = Create("Software\\Where");
+        EXPECT_EQ(SetDword(k, "here", 1), ERROR_SUCCESS);
+        RegCloseKey(k);
+        EXPECT_TRUE(fs::exists(c.expected)) << (c.set ? "'" + c.config + "'" : "unset") << ": " << c.expected;
+        fs::remove_all(fs::path(c.expected).parent_path());
+    }
+    EXPECT_FALSE(fs::exists(root + "/relative"));
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    else unsetenv("HOME");
+}
+
+// ---------------------------------------------------------------- writers at once
+
+TEST_F(Registry, AWriteKeepsWhatAnotherProgramWroteInBetween) {
+    key = Create();
+    ASSERT_EQ(SetDword(key, "bToolbarVisible", 0), ERROR_SUCCESS);
+    DWORD v = 0, size = sizeof v;
+    ASSERT_EQ(RegQueryValueExA(key, "bToolbarVisible", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
+    // Another program replaces the file meanwhile with a value of its own.
+    std::string theirs = Slurp(file) + "\"bWrapText\"=dword:00000001\n";
+    Spit(file + ".theirs", theirs);
+    fs::rename(file + ".theirs", file);
+    ASSERT_EQ(SetDword(key, "bStatusVisible", 0), ERROR_SUCCESS);
+    std::string text = Slurp(file);
+    for (const char* line :
+         {"\"bToolbarVisible\"=dword:00000000", "\"bWrapText\"=dword:00000001", "\"bStatusVisible\"=dword:00000000"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
+    // And this program sees their value at once.
+    size = sizeof v;
+    EXPECT_EQ(RegQueryValueExA(key, "bWrapText", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+}
+
+TEST_F(Registry, AWriteWaitsForAnotherProgramHoldingTheLock) {
+    key = Create();
+    ASSERT_EQ(SetDword(key, "bToolbarVisible", 0), ERROR_SUCCESS);
+    // What the other program will write while it holds the lock.
+    std::string theirs = Slurp(file) + "\"bWrapText\"=dword:00000001\n";
+    std::string theirsPath = file + ".theirs";
+    Spit(theirsPath, theirs);
+    std::string lockPath = file + ".lock";
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only async-signal-safe calls in the child of a threaded process.
+        int fd = open(lockPath.c_str(), O_RDWR);
+        char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        if (read(go[0], &byte, 1) != 1) _exit(3);
+        usleep(300000);  // long enough for the parent to be waiting for the lock
+        if (rename(theirsPath.c_str(), file.c_str()) != 0) _exit(4);
+        _exit(0);  // the lock goes with the process
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    EXPECT_EQ(SetDword(key, "bStatusVisible", 0), ERROR_SUCCESS);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    std::string text = Slurp(file);
+    EXPECT_NE(text.find("\"bWrapText\"=dword:00000001"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"bStatusVisible\"=dword:00000000"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------- crashes and damage
+
+TEST_F(Registry, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
+    for (seam::RegistryStop stop : {seam::RegistryStop::HalfWritten, seam::RegistryStop::BeforeRename}) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        key = Create();
+        ASSERT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS);
+        std::string before = Slurp(file);
+        seam::StopRegistryWritesAt(stop);
+        EXPECT_NE(SetDword(key, "bStatusVisible", 0), ERROR_SUCCESS);
+        seam::StopRegistryWritesAt(seam::RegistryStop::None);
+        RegCloseKey(key);
+        key = nullptr;
+        EXPECT_EQ(Slurp(file), before) << "stop " << static_cast<int>(stop);
+        LSTATUS status;
+        EXPECT_EQ(ReadFresh("bWrapText", nullptr, &status), (std::vector<BYTE>{1, 0, 0, 0}));
+        ReadFresh("bStatusVisible", nullptr, &status);
+        EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+        // The next program's write goes through and leaves no half file behind.
+        key = Create();
+        EXPECT_EQ(SetDword(key, "bStatusVisible", 0), ERROR_SUCCESS);
+        EXPECT_EQ(ReadFresh("bStatusVisible"), (std::vector<BYTE>{0, 0, 0, 0}));
+        EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0}));
+        EXPECT_FALSE(fs::exists(file + ".new"));
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
+TEST_F(Registry, ADamagedOrUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"not this format", [](const std::string& f) { Spit(f, "\x01\x02garbage\n[x]\n"); }},
+        {"a value before any key", [](const std::string& f) { Spit(f, std::string(kHeader) + "\"a\"=dword:00000001\n"); }},
+        {"a cut-off line",
+         [](const std::string& f) { Spit(f, std::string(kHeader) + "[Software]\n\"a\"=dword:0000"); }},
+        {"a folder in its place", [](const std::string& f) { fs::create_directories(f + "/inside"); }},
+    };
+    for (const Case& c : cases) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        c.make(file);
+        bool wasFolder = fs::is_directory(file);
+        std::string original = wasFolder ? "" : Slurp(file);
+        key = Create();
+        LSTATUS status;
+        ReadFresh("a", nullptr, &status);
+        EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << c.name;
+        std::vector<std::string> aside = Aside(file);
+        ASSERT_EQ(aside.size(), 1u) << c.name;
+        // Kept as it was, for the person to look at.
+        EXPECT_EQ(fs::is_directory(aside[0]), wasFolder) << c.name;
+        if (wasFolder) EXPECT_TRUE(fs::exists(aside[0] + "/inside")) << c.name;
+        else EXPECT_EQ(Slurp(aside[0]), original) << c.name;
+        // The next save writes a good file.
+        EXPECT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0})) << c.name;
+        EXPECT_EQ(Slurp(file).rfind(kHeader, 0), 0u) << c.name;
+        EXPECT_EQ(Aside(file).size(), 1u) << c.name;
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
+TEST_F(Registry, AFolderThatCannotBeMadeFailsEveryKeyWithoutHarm) {
+    std::string root = fs::path(file).parent_path().parent_path().string();
+    Spit(root + "/plain-file", "x");
+    setenv("XDG_CONFIG_HOME", (root + "/plain-file/config").c_str(), 1);
+    HKEY k = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(k, nullptr);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Slurp(root + "/plain-file"), "x");
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+}
+
+}  // namespace
