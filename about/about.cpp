@@ -29,12 +29,13 @@ LRESULT cAboutDialog::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // The label keeps the control's own font; the text and the button take the
-// dialog font.
+// dialog font. Both are tab stops, so the keyboard can reach the text to
+// select and copy it.
 LRESULT cAboutDialog::OnCreate() {
-    okButton.Create(this, "OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, kOkId, 0, 0, 0, 0);
+    okButton.Create(this, "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kOkId, 0, 0, 0, 0);
     productLabel.Create(this, "Scrivlet 1.0", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, 0);
     // No scroll bars and no sideways scrolling: long lines wrap.
-    infoBox.Create(this, kAboutInfo, WS_CHILD | WS_VISIBLE | ES_READONLY | ES_MULTILINE, 0, 0, 0, 0, 0);
+    infoBox.Create(this, kAboutInfo, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_MULTILINE, 0, 0, 0, 0, 0);
     WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(infoBox.hwnd, WM_SETFONT, font, TRUE);
     SendMessageA(okButton.hwnd, WM_SETFONT, font, TRUE);

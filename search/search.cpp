@@ -6,6 +6,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "app/app.h"
 
@@ -20,17 +22,38 @@ bool SameLetter(char a, char b) {
     return pair[0] == pair[1];
 }
 
+// Bytes of the code page's characters: a UTF-8 sequence or one other byte.
+// The bytes inside a sequence are no letters of their own, so only
+// one-byte characters fold by case.
+std::ptrdiff_t CharLength(const char* p) {
+    if (static_cast<unsigned char>(*p) < 0x80) return *p ? 1 : 0;
+    return CharNextA(p) - p;
+}
+
+// A letter or digit; a character of more than one byte counts as a letter,
+// as it does for the edit control's words.
+bool IsWordChar(const char* p) {
+    std::ptrdiff_t n = CharLength(p);
+    return n > 1 || (n == 1 && IsCharAlphaNumericA(*p));
+}
+
 // No letter or digit just before the candidate; the text's start passes.
-bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsCharAlphaNumericA(text[at - 1]); }
+bool StartsWord(const char* text, DWORD at) { return at == 0 || !IsWordChar(CharPrevA(text, text + at)); }
 
 }  // namespace
 
 int MatchAt(const char* text, const char* pattern, bool matchCase, bool wholeWord) {
-    for (; *pattern; ++pattern, ++text) {
-        if (matchCase ? *text != *pattern : !SameLetter(*text, *pattern)) return 0;
+    while (*pattern) {
+        std::ptrdiff_t n = CharLength(pattern);
+        if (CharLength(text) != n) return 0;
+        if (n == 1 ? (matchCase ? *text != *pattern : !SameLetter(*text, *pattern))
+                   : std::memcmp(text, pattern, static_cast<std::size_t>(n)) != 0)
+            return 0;
+        text += n;
+        pattern += n;
     }
     // The text's closing NUL is no letter or digit either.
-    if (wholeWord && IsCharAlphaNumericA(*text)) return 0;
+    if (wholeWord && IsWordChar(text)) return 0;
     return 1;
 }
 

@@ -1,7 +1,8 @@
 // The text search behind Find and Find Next: a direct scan of the text cache
-// from the selection, forward or backward, comparing byte pairs. MatchAt tests
-// one position; FindMatch walks the candidates and applies the test of the
-// byte before a whole word. cMainWnd's SearchText (search.cpp) ties them to
+// from the selection, forward or backward, comparing character by character
+// (a character of one byte folds by case, a longer one matches byte for
+// byte). MatchAt tests one position; FindMatch walks the candidates and
+// applies the test of the character before a whole word. cMainWnd's SearchText (search.cpp) ties them to
 // the edit control and the Find record.
 #pragma once
 

@@ -131,6 +131,16 @@ QString ToQString(const char* text, int length) {
     return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));
 }
 
+QString ToDrawnQString(const char* text, int length) {
+    if (!text) return {};
+    if (length < 0) length = static_cast<int>(std::strlen(text));
+    QString s = ToQString(text, length);
+    if (kernel::IsAscii(std::string_view(text, static_cast<std::size_t>(length)))) return s;
+    for (QChar c : s)
+        if (c.unicode() >= 0x300) return s.normalized(QString::NormalizationForm_C);
+    return s;
+}
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -199,7 +209,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     DC* dc = FindDC(hdc);
     if (!dc || (!text && length)) return FALSE;
     const FontData& f = SelectedFont(*dc);
-    QString s = ToQString(text, static_cast<int>(length));
+    QString s = ToDrawnQString(text, static_cast<int>(length));
     if (dc->kind == DCKind::Printer) {
         QFontMetrics fm(f.font);
         RecordText(*dc, RECT{x, y, x + fm.horizontalAdvance(s), y + f.ascent + f.descent},

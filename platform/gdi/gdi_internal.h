@@ -104,6 +104,10 @@ HGDIOBJ DefaultBitmap();
 int FontsCreated();
 int LiveFonts();
 QString ToQString(const char* text, int length);
+// The same text as it is drawn: a letter and the marks that compose with it
+// as one character, since a mark the font lacks comes from a fallback font
+// that cannot place it on the letter.
+QString ToDrawnQString(const char* text, int length);
 QColor ToQColor(COLORREF c);
 
 // Origin and clip of a DC applied to a QPainter on its surface, for one call.

@@ -185,7 +185,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
         RECT box{x, y, x + w, y + lineHeight};
         if (dc->bkMode == OPAQUE) painter.Fill(box, dc->bkColor);
         p.setPen(ink);
-        p.drawText(QPoint(x, y + f.ascent), ToQString(line.text.c_str(), static_cast<int>(line.text.size())));
+        p.drawText(QPoint(x, y + f.ascent), ToDrawnQString(line.text.c_str(), static_cast<int>(line.text.size())));
         if (line.underline >= 0 && line.underline < static_cast<int>(line.text.size())) {
             int ux = x + Width(fm, line.text.substr(0, static_cast<std::size_t>(line.underline)));
             std::size_t at = static_cast<std::size_t>(line.underline);

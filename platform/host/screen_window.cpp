@@ -456,7 +456,11 @@ void SetWindowIcon(ScreenWindow* window, HICON handle) {
         QImage image = gdi::IconImage(handle, size);
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
-    if (!icon.isNull()) window->setIcon(icon);
+    if (icon.isNull()) return;
+    window->setIcon(icon);
+    // The first icon is the program's: windows without one of their own (its
+    // dialogs and message boxes) show it rather than the desktop's blank.
+    if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
 }
 
 double DevicePixelRatio(ScreenWindow* window) { return window ? window->devicePixelRatio() : 1.0; }

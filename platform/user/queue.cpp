@@ -311,6 +311,8 @@ BOOL TranslateMessage(const MSG* msg) {
     }
     std::string text = TakeKeyText(*msg);
     if (text.empty()) text = FallbackKeyText(*msg);
+    // The desktop gives Backspace's own text with Ctrl too; the classic keyboard makes DEL.
+    if (msg->wParam == VK_BACK && text == "\b" && GetKeyState(VK_CONTROL) < 0) text = "\x7f";
     UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     for (char c : text) {
         MSG m = *msg;

@@ -125,6 +125,41 @@ void CALLBACK LookAtTheBox(HWND, UINT, UINT_PTR id, DWORD) {
     seam::QueueKey(VK_RETURN, "\r");  // the person presses Enter
 }
 
+// The keyboard reaches the information text: Tab goes from OK to the text,
+// selecting it whole for Ctrl+C, and on round to OK; Shift+Tab goes back.
+struct TabWalk {
+    HWND ok = nullptr, info = nullptr;
+    std::vector<HWND> focus;  // before each key
+    std::string copied;
+};
+TabWalk& Walk() {
+    static TabWalk walk;
+    return walk;
+}
+
+void CALLBACK TabStep(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    TabWalk& w = Walk();
+    HWND box = GetActiveWindow();
+    w.ok = GetDlgItem(box, IDOK);
+    for (HWND h = GetWindow(box, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (ClassOf(h) == "EDIT") w.info = h;
+    w.focus.push_back(GetFocus());
+    switch (w.focus.size()) {
+    case 1: seam::QueueKey(VK_TAB, "\t"); break;
+    case 2:
+        seam::QueueKey('C', "\x03", seam::Control);
+        seam::QueueKey(VK_TAB, "\t");
+        break;
+    case 3: seam::QueueKey(VK_TAB, "\t", seam::Shift); break;
+    default:
+        w.copied = Clipboard();
+        seam::QueueKey(VK_RETURN, "\r");
+        return;
+    }
+    SetTimer(nullptr, 0, 10, TabStep);
+}
+
 class AboutBox : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -207,6 +242,18 @@ TEST_F(AboutBox, EscapeAndTheCloseBoxAlsoGiveTheMainWindowBack) {
         seam::PumpUntilIdle();
         EXPECT_EQ(GetFocus(), main.editBox.hwnd) << (closeBox ? "close box" : "Escape");
     }
+}
+
+TEST_F(AboutBox, TabGoesBetweenOkAndTheTextWhichCanThenBeCopied) {
+    Walk() = TabWalk{};
+    ASSERT_TRUE(SetTimer(nullptr, 0, 10, TabStep));
+    SendMessageA(main.hwnd, WM_COMMAND, MAKEWPARAM(kAboutCommand, 0), 0);
+    const TabWalk& w = Walk();
+    ASSERT_EQ(w.focus.size(), 4u) << "the box never ran its loop, or Enter did not end it";
+    ASSERT_NE(w.info, nullptr);
+    EXPECT_EQ(w.focus, (std::vector<HWND>{w.ok, w.info, w.ok, w.info})) << "OK, Tab, Tab, Shift+Tab";
+    EXPECT_EQ(w.copied, kAboutInfo) << "Tab selects the whole text";
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Help > About on a real X server, by keys and by the mouse: the box centred
-# over the main window with its product line, its information text (selected
-# and copied with the mouse, not changed by typing) and OK focused; Enter,
-# Escape and OK close it and the main window takes the keys again. The box
-# asks the desktop for a close button only. Screenshots at 96 and at 192 dots
-# per inch.
+# over the main window with its product line, its information text (reached
+# by Tab, selected and copied with the mouse, not changed by typing) and OK
+# focused; Enter, Escape and OK close it and the main window takes the keys
+# again. The box asks the desktop for a close button only. Screenshots at 96
+# and at 192 dots per inch.
 # Usage: about.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -54,6 +54,11 @@ actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "the box cannot be closed: $actions"
 [[ $actions == *MAXIMIZE* || $actions == *_NET_WM_ACTION_RESIZE* ]] && fail "the box can be resized: $actions"
 
+# Tab reaches the text, selecting it whole, and goes on round to OK, where
+# Enter presses OK.
+keys Tab ctrl+c
+[[ $(clipboard) == "A small, fast editor"*"kept as it was." ]] || fail "Tab and Ctrl+C copied '$(clipboard)'"
+keys Tab
 keys Return
 expect_closed Enter "one" "one"
 

@@ -644,6 +644,7 @@ TEST_F(DialogManager, AMultiLineEditLeavesEscapeAndEnterToTheDialog) {
         int key;
         std::vector<int> commands;
         const char* text;  // afterwards
+        bool focusMoves = false;
     };
     const Case cases[] = {
         {"Enter presses the default button", ES_MULTILINE, VK_RETURN, {kFind}, "ab"},
@@ -652,6 +653,7 @@ TEST_F(DialogManager, AMultiLineEditLeavesEscapeAndEnterToTheDialog) {
         {"Escape is IDCANCEL also with ES_WANTRETURN", ES_MULTILINE | ES_WANTRETURN, VK_ESCAPE, {IDCANCEL}, "ab"},
         {"a read-only text too", ES_MULTILINE | ES_READONLY, VK_RETURN, {kFind}, "ab"},
         {"Tab stays in the text", ES_MULTILINE, VK_TAB, {}, "ab\t"},
+        {"Tab moves on from a read-only text", ES_MULTILINE | ES_READONLY, VK_TAB, {}, "ab", true},
     };
     for (const Case& c : cases) {
         Build();
@@ -665,6 +667,7 @@ TEST_F(DialogManager, AMultiLineEditLeavesEscapeAndEnterToTheDialog) {
         char text[16] = "";
         GetWindowTextA(edit, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.name;
+        EXPECT_EQ(GetFocus() != edit, c.focusMoves) << c.name;
         DestroyWindow(dlg);
     }
 }

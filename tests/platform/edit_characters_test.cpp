@@ -193,6 +193,15 @@ TEST_F(EditCharacters, PastedTextIsUtf8OrInALegacyTextWindows1252) {
     SetSel(1, 1);
     SendMessageA(edit, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(), "\xE0\xE9?");
+
+    // Copied from a legacy text into a UTF-8 one: the same characters, as UTF-8.
+    SetText("caf\xE9 \x80\x81");
+    SetSel(0, -1);
+    SendMessageA(edit, WM_COPY, 0, 0);
+    SetText(ZHONG);
+    SetSel(3, 3);
+    SendMessageA(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(), ZHONG "caf" E_ACUTE " \xE2\x82\xAC\xC2\x81");
 }
 
 // Every corpus text is kept byte for byte: set, read back, copied, and pasted

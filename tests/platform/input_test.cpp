@@ -288,6 +288,23 @@ TEST_F(Input, KeysGoToTheFocusWindowWithTheirCharacters) {
     }
 }
 
+// The desktop's text for Backspace is the same with Ctrl held; Ctrl+Backspace
+// makes DEL, as the classic keyboard does.
+TEST_F(Input, CtrlBackspaceMakesDel) {
+    SetFocus(child);
+    for (bool control : {false, true}) {
+        rec::Log().clear();
+        if (control) PushKeyEvent(host::Event::Type::KeyDown, VK_CONTROL);
+        PushKeyEvent(host::Event::Type::KeyDown, VK_BACK, "\b");
+        PushKeyEvent(host::Event::Type::KeyUp, VK_BACK);
+        if (control) PushKeyEvent(host::Event::Type::KeyUp, VK_CONTROL);
+        seam::PumpUntilIdle();
+        const rec::Call* typed = Last(WM_CHAR);
+        ASSERT_TRUE(typed) << control;
+        EXPECT_EQ(typed->wParam, static_cast<WPARAM>(control ? 0x7F : 0x08));
+    }
+}
+
 TEST_F(Input, TheKeyStateFollowsTheQueueNotTheKeyboard) {
     SetFocus(child);
     std::map<WPARAM, SHORT> shiftDuring;

@@ -166,6 +166,30 @@ TEST(DrawText, ShowsUtf8AndStrayBytesAsTheirCharacters) {
     }
 }
 
+// A letter written with a combining mark shows as the letter with its accent,
+// also in a font that has the accented letter but not the mark on its own.
+TEST(DrawText, ALetterAndItsCombiningMarkShowAsTheAccentedLetter) {
+    const struct {
+        const char* decomposed;
+        const char* composed;
+    } cases[] = {{"e\xCC\x81", "\xC3\xA9"}, {"a\xCC\x88o", "\xC3\xA4o"}, {"n\xCC\x83", "\xC3\xB1"}};
+    HFONT font = Courier(-20);
+    auto draw = [font](const char* text, bool viaTextOut) {
+        Canvas canvas(60, 30);
+        HGDIOBJ old = SelectObject(canvas.dc(), font);
+        RECT rect{2, 2, 58, 28};
+        if (viaTextOut) TextOutA(canvas.dc(), 2, 2, text, lstrlenA(text));
+        else DrawTextA(canvas.dc(), text, -1, &rect, DT_NOPREFIX);
+        SelectObject(canvas.dc(), old);
+        return canvas.Pixels();
+    };
+    for (const auto& c : cases)
+        for (bool viaTextOut : {false, true})
+            EXPECT_EQ(draw(c.decomposed, viaTextOut), draw(c.composed, viaTextOut))
+                << c.decomposed << (viaTextOut ? " by TextOutA" : " by DrawTextA");
+    DeleteObject(font);
+}
+
 TEST(DrawText, LineBreaksOfEveryKindStartNewLines) {
     Canvas canvas(10, 10);
     SelectObject(canvas.dc(), GetStockObject(DEFAULT_GUI_FONT));

@@ -150,6 +150,34 @@ TEST(MatchAt, ComparesUpToThePatternsEndAndTestsOnlyTheByteAfter) {
     EXPECT_EQ(MatchAt("anything", "", false, false), 1);
 }
 
+// Case folds only characters of one byte: the bytes inside a UTF-8 sequence
+// are no letters, and a character of more than one byte is a letter for
+// whole words.
+TEST(FindMatch, FoldsOnlyOneByteCharactersAndTakesWideOnesAsLetters) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* pattern;
+        DWORD flags;
+        long found;
+    } cases[] = {
+        {"Cyrillic Ka is not Nje",     "\xD0\x8A \xD0\x9A",        "\xD0\x9A",          FR_DOWN,                 3},
+        {"CJK by its last byte",       "\xE4\xBA\x8A\xE4\xBA\x9A", "\xE4\xBA\x9A",       FR_DOWN,                 3},
+        {"legacy letters still fold",  "caf\xC9 caf\xE9",            "CAF\xC9",            FR_DOWN,                 0},
+        {"ASCII still folds",          "\xCE\xB1 Abc",               "aBC",                FR_DOWN,                 3},
+        {"an accent ends no word",     "na\xC3\xAFve ve",             "ve",                 FR_DOWN | FR_WHOLEWORD,  7},
+        {"nor starts one",             "ve\xC3\xA9 ve",               "ve",                 FR_DOWN | FR_WHOLEWORD,  5},
+        {"a whole Greek word",         "\xCE\xB1\xCE\xB2 \xCE\xB1", "\xCE\xB1",           FR_DOWN | FR_WHOLEWORD,  5},
+        {"backward too",               "\xD0\x9A \xD0\x8A",        "\xD0\x9A",          0,                       0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindMatch(c.text, static_cast<DWORD>(std::strlen(c.text)), c.pattern,
+                            c.flags & FR_DOWN ? 0 : static_cast<DWORD>(std::strlen(c.text)),
+                            c.flags & FR_DOWN ? 0 : static_cast<DWORD>(std::strlen(c.text)), c.flags),
+                  c.found)
+            << c.name;
+}
+
 TEST_F(SearchTest, NothingFoundSaysSoOwnedByTheDialogWhileItIsOpen) {
     SetText("abc", 0, 0);
     std::strcpy(main.findWhat, "zzz");

@@ -178,9 +178,12 @@ std::string Fit(const View& v, std::string text) {
 }
 
 // Text from the desktop is UTF-8; a legacy text takes it in Windows-1252.
-// Text with stray bytes is a legacy text's own already and stays as it is.
+// Text with stray bytes (copied from a legacy text) is a legacy text's own
+// already; a UTF-8 text takes its characters as UTF-8, so it stays UTF-8.
 std::string ForThisText(const View& v, std::string text) {
-    if (v.legacy && !kernel::HasStrayBytes(text)) text = kernel::AnsiToLegacy(text);
+    bool stray = kernel::HasStrayBytes(text);
+    if (v.legacy && !stray) text = kernel::AnsiToLegacy(text);
+    else if (!v.legacy && stray) text = kernel::Utf32ToAnsi(kernel::AnsiToUtf32(text));
     return text;
 }
 
@@ -581,6 +584,8 @@ LRESULT OnGetDlgCode(View& v, LPARAM lParam) {
     bool key = m && (m->message == WM_KEYDOWN || m->message == WM_CHAR);
     if (key && m->wParam == VK_ESCAPE) return code;
     if (key && m->wParam == VK_RETURN && !(v.style & ES_WANTRETURN)) return code;
+    // A text that takes no tab would trap the keyboard: Tab moves on from it.
+    if (key && m->wParam == VK_TAB && v.readOnly) return code;
     return code | DLGC_WANTALLKEYS;
 }
 
