@@ -8,9 +8,10 @@ cMainWnd theMainWnd;
 HINSTANCE hInst = nullptr;
 HWND hFindDlg = nullptr;
 
+bool WINAPI AnswerWithoutWindow(LPCSTR cmdLine) { return AnswerInfoRequest(cmdLine); }
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
     hInst = hInstance;
-    if (AnswerInfoRequest(lpCmdLine)) return 0;
     theMainWnd.CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT);
     // Without a main window nothing would ever post the quit message.

@@ -28,8 +28,11 @@ bool QueryEndSession() {
 
 int main(int argc, char** argv) {
     std::string tail = startup::CommandTail(argc, argv);
+    if (AnswerWithoutWindow(tail.c_str())) return 0;
     std::string error;
-    if (!host::Start(argc, argv, host::Backend::Desktop, &error)) {
+    // The arguments are the program's: the toolkit must not take a file
+    // named "-platform" or "-reverse" as one of its own options.
+    if (!host::Start(argc > 0 ? 1 : 0, argv, host::Backend::Desktop, &error)) {
         std::fprintf(stderr, "quillet: %s\n", error.c_str());
         return 1;
     }

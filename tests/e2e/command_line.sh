@@ -17,6 +17,16 @@ out=$(timeout 10 "$quillet" --help) || fail "--help exited with $?"
 [[ $out == "Usage: quillet [FILE]"* && $out == *"/p FILE"* && $out == *user.reg* ]] || fail "--help printed: $out"
 out=$(timeout 10 "$quillet" --version) || fail "--version exited with $?"
 [[ $out == "Quillet 1.0" ]] || fail "--version printed: $out"
+# They need no display: asked over a plain terminal session, too.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$quillet" --version 2>&1) || fail "--version without a display exited with $?: $out"
+[[ $out == "Quillet 1.0" ]] || fail "--version without a display printed: $out"
+
+# Arguments that look like the toolkit's options are still the file's name.
+(cd "$work" && exec "$quillet" --platform offscreen) & pid=$!
+lib_track_pid "$pid"
+id=$(wait_for_window '^--platform offscreen - Quillet$' 10) || fail "--platform offscreen was not taken as a name"
+wmctrl -i -c "$id"
+wait_for_exit "$pid" 5 || fail "did not close"
 
 printf 'first line of the notes\r\nsecond line' >"$work/my notes.txt"
 

@@ -38,3 +38,14 @@ gone_named() {
 }
 # The message box is the visible window captioned exactly "Quillet".
 wait_prompt() { wait_named '^Quillet$'; }
+# Return in a file chooser once the name is typed. A busy machine may show
+# the name completer's list just then, which takes the first Return for
+# itself: press again while the chooser captioned $1 is still up.
+accept_chooser() {
+    local i
+    for ((i = 0; i < 3; i++)); do
+        keys Return
+        gone_named "$1" && return 0
+    done
+    return 1
+}

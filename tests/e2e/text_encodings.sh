@@ -19,8 +19,7 @@ choose() {
     sleep 0.5
     keys ctrl+a
     xdotool type --delay 20 "$2"
-    keys Return
-    gone_named "$1" || fail "the chooser stayed open"
+    accept_chooser "$1" || fail "the chooser stayed open"
     sleep 0.5  # xdotool put back the keys it borrowed for the name's letters
 }
 open_file() {

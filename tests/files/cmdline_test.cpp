@@ -244,7 +244,9 @@ TEST(CmdLineInfo, HelpAndVersionAnswerOnlyWhenTheyAreTheWholeTail) {
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(answered, c.answered);
         EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;
-        if (!c.answered) EXPECT_EQ(out, "");
+        if (!c.answered) {
+            EXPECT_EQ(out, "");
+        }
     }
 }
 
