@@ -30,11 +30,20 @@ std::ptrdiff_t CharLength(const char* p) {
     return CharNextA(p) - p;
 }
 
-// A letter or digit; a character of more than one byte counts as a letter,
-// as it does for the edit control's words.
+// Whether the character at p continues a word. A byte of its own is judged
+// by the code page's letters; a UTF-8 character by what it is: Latin-1 as the
+// code page has it, punctuation and currency signs not, and the characters
+// of every other script as letters.
 bool IsWordChar(const char* p) {
     std::ptrdiff_t n = CharLength(p);
-    return n > 1 || (n == 1 && IsCharAlphaNumericA(*p));
+    if (n <= 1) return n == 1 && IsCharAlphaNumericA(*p);
+    auto byte = [p](std::ptrdiff_t i) { return static_cast<char32_t>(static_cast<unsigned char>(p[i])); };
+    char32_t ch = byte(0) & (0x7F >> n);
+    for (std::ptrdiff_t i = 1; i < n; ++i) ch = (ch << 6) | (byte(i) & 0x3F);
+    if (ch < 0xA0) return false;  // controls
+    if (ch <= 0xFF) return IsCharAlphaNumericA(static_cast<char>(ch));
+    bool punctuation = ch >= 0x2000 && ch <= 0x206F, currency = ch >= 0x20A0 && ch <= 0x20CF;
+    return !punctuation && !currency;
 }
 
 // No letter or digit just before the candidate; the text's start passes.
