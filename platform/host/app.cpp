@@ -13,6 +13,10 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,33 @@ AppState& S() {
     return *state;
 }
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Where WAYLAND_DISPLAY points: a path, or a name in XDG_RUNTIME_DIR.
+std::string WaylandSocketPath() {
+    std::string name = std::getenv("WAYLAND_DISPLAY");
+    if (name.front() == '/') return name;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::string(runtime && *runtime ? runtime : "$XDG_RUNTIME_DIR") + "/" + name;
+}
+
+// Whether a compositor accepts a connection there, asked before Qt is, which
+// would complain in lines of its own.
+bool SocketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
 // While Qt starts, its complaints about an unreachable display are collected
 // and its fatal ending replaced by one clear line and exit code 1.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -53,6 +84,9 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     const char* display = std::getenv("DISPLAY");
     if (display && *display)
         std::fprintf(stderr, "quillet: cannot open display \"%s\": no X server is reachable there\n", display);
+    else if (IsSet("WAYLAND_DISPLAY"))
+        std::fprintf(stderr, "quillet: cannot open the Wayland display at %s (WAYLAND_DISPLAY)\n",
+                     WaylandSocketPath().c_str());
     else
         std::fprintf(stderr, "quillet: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
     std::fflush(stderr);
@@ -87,6 +121,20 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
             if (error) *error = "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return false;
         }
+        if (IsSet("WAYLAND_DISPLAY") && !(platform && *platform) && !SocketAnswers(WaylandSocketPath())) {
+            if (!IsSet("DISPLAY")) {
+                if (error)
+                    *error = "cannot open a display: no Wayland compositor answers at " + WaylandSocketPath() +
+                             " (WAYLAND_DISPLAY) and DISPLAY is not set";
+                return false;
+            }
+            // The compositor is gone but an X server may be there: go straight to it.
+            s.args.insert(s.args.begin() + 1, {std::string("-platform"), std::string("xcb")});
+            s.argv.clear();
+            for (auto& a : s.args) s.argv.push_back(a.data());
+            s.argv.push_back(nullptr);
+            s.argc = static_cast<int>(s.args.size());
+        }
     }
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
@@ -113,6 +161,18 @@ void Stop() {
 }
 
 bool IsRunning() { return S().app != nullptr; }
+
+int& Beeps() {
+    static int beeps = 0;
+    return beeps;
+}
+
+void Beep() {
+    ++Beeps();
+    if (S().app) QApplication::beep();
+}
+
+int BeepCount() { return Beeps(); }
 
 void ProcessEvents(int maxWaitMs) {
     if (!S().app) return;

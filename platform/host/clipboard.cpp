@@ -1,10 +1,13 @@
 // The desktop's clipboard and the X11 primary selection through QClipboard.
 // Text crosses as Unicode and is ANSI on our side: what comes in is UTF-8.
+// What another program owns on X11 is asked for through selection.cpp,
+// which never waits long on it.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include "host/host.h"
+#include "host/selection.h"
 #include "kernel/codepage.h"
 
 namespace host {
@@ -41,16 +44,35 @@ std::string Take(QClipboard::Mode mode) {
     return text == given.text && !given.bytes.empty() ? given.bytes : FromQt(text);
 }
 
+constexpr int kOwnerPatienceMs = 1000;  // how long a paste waits for another program's text
+
+// Another program's selection is asked for through selection.cpp; ours, or
+// any off X11, is Qt's to answer at once.
+bool Foreign(QClipboard* board, QClipboard::Mode mode) {
+    bool ours = mode == QClipboard::Clipboard ? board->ownsClipboard() : board->ownsSelection();
+    return !ours && selection::Active();
+}
+
+std::string ForeignText(selection::Which which) {
+    std::optional<std::string> utf8 = selection::FetchUtf8(which, kOwnerPatienceMs);
+    return utf8 ? FromQt(QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()))) : std::string();
+}
+
 }  // namespace
 
 bool ClipboardHasText() {
     QClipboard* board = Board();
-    const QMimeData* data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!board) return false;
+    if (Foreign(board, QClipboard::Clipboard)) return selection::MayHaveText(selection::Which::Clipboard);
+    const QMimeData* data = board->mimeData(QClipboard::Clipboard);
     return data && data->hasText();
 }
 
 std::string ClipboardText() {
-    return Board() ? Take(QClipboard::Clipboard) : std::string();
+    QClipboard* board = Board();
+    if (!board) return std::string();
+    if (Foreign(board, QClipboard::Clipboard)) return ForeignText(selection::Which::Clipboard);
+    return Take(QClipboard::Clipboard);
 }
 
 void SetClipboardText(const std::string& ansi) {
@@ -71,7 +93,9 @@ void SetPrimarySelection(const std::string& ansi) {
 }
 
 std::string PrimarySelection() {
-    return HasPrimarySelection() ? Take(QClipboard::Selection) : std::string();
+    if (!HasPrimarySelection()) return std::string();
+    if (Foreign(Board(), QClipboard::Selection)) return ForeignText(selection::Which::Primary);
+    return Take(QClipboard::Selection);
 }
 
 }  // namespace host

@@ -51,6 +51,10 @@ int DoubleClickTimeMs();
 // A text cursor's whole on-and-off cycle; 0: it does not blink, -1: no host.
 int CursorFlashTimeMs();
 
+// The desktop's bell; BeepCount says how often it was rung (for tests).
+void Beep();
+int BeepCount();
+
 // ---------------------------------------------------------------- events
 
 struct Event {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -177,10 +178,21 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Where the file really is: a user.reg linked to one kept with other dotfiles
+// is replaced there, so the link stays a link.
+std::string RealFile(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;  // no file yet, or a dangling link
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
 // The new file beside the old one, flushed and renamed over it; the folder is
 // flushed too, so the rename itself survives a power cut.
-LSTATUS Replace(const std::string& folder, const std::string& text) {
-    std::string path = FilePath(folder), temp = path + ".new";
+LSTATUS Replace(const std::string& storeFolder, const std::string& text) {
+    std::string path = RealFile(FilePath(storeFolder)), temp = path + ".new";
+    std::string folder = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return ErrorFromErrno(errno);
     bool half = Stop() == WriteStop::HalfWritten;

@@ -418,6 +418,49 @@ void Type(const std::string& text) {
     }
 }
 
+std::string DesktopKeyText(int vk, int modifiers) {
+    bool shift = modifiers & Shift, control = modifiers & Control;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (control) return std::string(1, static_cast<char>(vk - 'A' + 1));
+        return std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
+    }
+    if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
+    switch (vk) {
+    case VK_SPACE: return " ";
+    case VK_RETURN: return "\r";
+    case VK_TAB: return "\t";
+    case VK_ESCAPE: return "\x1b";
+    case VK_BACK: return "\b";
+    case VK_DELETE: return "\x7f";
+    default: return {};
+    }
+}
+
+namespace {
+
+void QueuePressEvents(int vk, int modifiers) {
+    int held = 0;
+    // modifier  its key
+    const std::pair<int, int> kHeld[] = {{Shift, VK_SHIFT}, {Control, VK_CONTROL}, {Alt, VK_MENU}};
+    for (auto [modifier, key] : kHeld)
+        if (modifiers & modifier) QueueKeyEvent(host::Event::Type::KeyDown, key, {}, held |= modifier);
+    QueueKeyEvent(host::Event::Type::KeyDown, vk, DesktopKeyText(vk, modifiers), modifiers);
+    QueueKeyEvent(host::Event::Type::KeyUp, vk, {}, modifiers);
+    for (auto [modifier, key] : kHeld)
+        if (modifiers & modifier) QueueKeyEvent(host::Event::Type::KeyUp, key, {}, held &= ~modifier);
+}
+
+}  // namespace
+
+void Press(int vk, int modifiers) {
+    QueuePressEvents(vk, modifiers);
+    PumpUntilIdle();
+}
+
+void QueuePress(int vk, int modifiers) { QueuePressEvents(vk, modifiers); }
+
+int Beeps() { return host::BeepCount(); }
+
 void QueueClose(HWND top) {
     host::Event ev;
     ev.type = host::Event::Type::Close;

@@ -175,8 +175,26 @@ LRESULT OnWindowPosChanged(Window* w, LPARAM lParam) {
     return 0;
 }
 
+// The context menu's ways in: the right button's release, Shift+F10 and the
+// Menu key; from the keyboard the position is -1 and the window picks one.
+LRESULT OnRButtonUp(HWND hwnd, LPARAM lParam) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hwnd, &p);
+    SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND hwnd, WPARAM wParam) {
+    if (wParam == VK_APPS) SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+    return 0;
+}
+
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     bool alt = (lParam >> 29) & 1;
+    if (wParam == VK_F10 && !alt && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+        SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+        return 0;
+    }
     if (wParam == VK_F4 && alt) {
         Window* top = TopLevelOf(Find(hwnd));
         if (top) PostMessageA(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -219,7 +237,11 @@ LRESULT ToParent(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int MenuBarHeight(Window* w) { return w->IsTopLevel() && w->menu ? MenuBarRowHeight() : 0; }
+int MenuBarHeight(Window* w) {
+    if (!w->IsTopLevel() || !w->menu) return 0;
+    std::vector<RECT> titles = MenuBarItemRects(w);
+    return titles.empty() ? MenuBarRowHeight() : titles.back().bottom - w->margins.top;
+}
 
 }  // namespace wm
 
@@ -252,6 +274,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOREDIT: return OnCtlColor(wParam, COLOR_WINDOW, COLOR_WINDOWTEXT);
     case WM_QUERYENDSESSION: return TRUE;
     case WM_MOUSEACTIVATE: return 1;  // activate
+    case WM_RBUTTONUP: return OnRButtonUp(hwnd, lParam);
+    case WM_KEYUP: return OnKeyUp(hwnd, wParam);
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_SYSKEYUP: return OnSysKeyUp(hwnd, wParam);
     case WM_SYSCHAR: return OnSysChar(hwnd, wParam, lParam);

@@ -44,6 +44,8 @@ int MarkedMenuTitle(Window* w, bool* open);
 // Where an item of the popup open now lies on the screen; false when that
 // menu is not open. Tests aim the pointer with it.
 bool OpenMenuItemRect(HMENU menu, int position, RECT* screen);
+// The popup menu open now, null for none (tests read its items).
+HMENU OpenPopupMenu();
 // While menu mode runs: the window it runs for and what it marks, the open
 // popup's item or else the bar's title (menu null when nothing is marked).
 // False outside menu mode.

@@ -1,5 +1,6 @@
-// The classic menu bar in a top-level window's non-client area: one row of the
-// menu's popup titles on the menu colour, mnemonics underlined. In menu mode
+// The classic menu bar in a top-level window's non-client area: the menu's
+// popup titles on the menu colour, mnemonics underlined, in as many rows as
+// the window's width needs (the client area below shrinks to fit). In menu mode
 // the title whose popup is open is drawn sunken, one marked by the keyboard
 // raised (menuloop.cpp says which).
 #include <platform/gdi.h>
@@ -39,11 +40,17 @@ std::vector<RECT> MenuBarItemRects(Window* w) {
     if (!menu) return rects;
     HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HGDIOBJ old = SelectObject(dc, MenuFont());
-    int x = w->margins.left, top = w->margins.top, height = MenuBarHeight(w);
+    int left = w->margins.left, right = (w->rect.right - w->rect.left) - w->margins.right;
+    int x = left, top = w->margins.top, height = MenuBarRowHeight();
     for (const MenuItem& item : menu->items) {
         RECT text{0, 0, 0, 0};
         DrawTextA(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
         int width = text.right - text.left + 2 * kItemPadding;
+        // A title that does not fit starts the next row; one alone on its row stays.
+        if (x > left && x + width > right) {
+            x = left;
+            top += height;
+        }
         rects.push_back(RECT{x, top, x + width, top + height});
         x += width;
     }

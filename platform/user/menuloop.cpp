@@ -206,6 +206,11 @@ bool OpenMenuItemRect(HMENU menu, int position, RECT* screen) {
     return true;
 }
 
+HMENU OpenPopupMenu() {
+    MenuMode* m = Current();
+    return m && m->popup ? m->popup->menu : nullptr;
+}
+
 bool MenuModeMark(HWND* owner, HMENU* menu, int* position) {
     MenuMode* m = Current();
     if (!m) return false;

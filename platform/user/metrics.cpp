@@ -46,7 +46,10 @@ int GetSystemMetrics(int index) {
     }
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+BOOL MessageBeep(UINT) {
+    host::Beep();
+    return TRUE;
+}
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
     if (!r) return FALSE;

@@ -302,6 +302,18 @@ std::string FallbackKeyText(const MSG& m) {
     }
 }
 
+// The classic keyboard's characters from the desktop's text for a key: keys
+// that make no character (Delete, arrows, Home, function keys) make none
+// whatever control code the desktop gives them, Backspace is 0x08 and
+// Ctrl+Backspace 0x7F, the other way round from the desktop's.
+std::string ClassicKeyText(int vk, bool control, std::string text) {
+    if (vk == VK_BACK) return control ? "\x7f" : "\b";
+    bool noCharacter = (vk >= VK_PRIOR && vk <= VK_HELP) || (vk >= VK_F1 && vk <= VK_F1 + 23) || vk == VK_CLEAR ||
+                       vk == VK_PAUSE || vk == VK_APPS || vk == VK_LWIN || vk == VK_RWIN;
+    if (noCharacter || text == "\x7f") return {};
+    return text;
+}
+
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
@@ -311,8 +323,7 @@ BOOL TranslateMessage(const MSG* msg) {
     }
     std::string text = TakeKeyText(*msg);
     if (text.empty()) text = FallbackKeyText(*msg);
-    // The desktop gives Backspace's own text with Ctrl too; the classic keyboard makes DEL.
-    if (msg->wParam == VK_BACK && text == "\b" && GetKeyState(VK_CONTROL) < 0) text = "\x7f";
+    text = ClassicKeyText(static_cast<int>(msg->wParam), GetKeyState(VK_CONTROL) < 0, std::move(text));
     UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     for (char c : text) {
         MSG m = *msg;

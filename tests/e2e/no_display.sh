@@ -29,3 +29,6 @@ check "no DISPLAY" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 n=200
 while [[ -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
 check "unreachable DISPLAY" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n"
+# A compositor that is not there: one line naming the socket that was tried.
+check "dead WAYLAND_DISPLAY" -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=quillet-nowhere XDG_RUNTIME_DIR="$dir"
+grep -q "$dir/quillet-nowhere (WAYLAND_DISPLAY)" "$dir/err" || fail "the message does not name the socket: $(cat "$dir/err")"

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+#include <array>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "user/menu.h"
 
 namespace {
 
@@ -77,59 +82,106 @@ protected:
         return n;
     }
 
+    // The row and pixel column the caret shows at.
+    POINT CaretCell() {
+        POINT p{};
+        GetCaretPos(&p);
+        return POINT{p.x, p.y / LineHeight()};
+    }
+    int LineHeight() {
+        TEXTMETRICA tm{};
+        HDC dc = GetDC(edit);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(edit, dc);
+        return tm.tmHeight;
+    }
+    DWORD RowStart(int row) { return static_cast<DWORD>(SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(row), 0)); }
+    int TopRow() {
+        SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(edit, SB_VERT, &si);
+        return si.nPos;
+    }
+    void Undo() { seam::Press('Z', seam::Control); }
+
     HWND parent = nullptr;
     HWND edit = nullptr;
     HFONT font = nullptr;
 };
+
+// Runs `look` once the menu loop has opened a popup (a thread timer fires
+// inside that loop), then lets the loop take what `look` queued.
+void WhenMenuOpen(const std::function<void(HMENU)>& look) {
+    static const std::function<void(HMENU)>* pending = nullptr;
+    pending = &look;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HMENU open = wm::OpenPopupMenu();
+        if (!open || !pending) return;
+        const std::function<void(HMENU)>* run = pending;
+        pending = nullptr;
+        (*run)(open);
+    });
+    ASSERT_TRUE(seam::PumpUntil([] { return pending == nullptr && !wm::OpenPopupMenu(); }, 2000))
+        << "the menu did not open and close";
+    KillTimer(nullptr, timer);
+}
 
 struct KeyCase {
     const char* name;
     const char* start;
     int selA, selB;
     int vk;
-    const char* keyText;
     int modifiers;
     const char* text;
     DWORD endA, endB;
 };
 
+// Each key as the desktop sends it (seam::Press fills in its real text:
+// Delete 0x7F, Backspace and Ctrl+Backspace 0x08, arrows none), mostly with
+// the caret inside the text.
 TEST_F(EditTest, KeyboardOperations) {
-    // name             start          sel    key        text  modifiers       result          sel after
+    const int shift = seam::Shift, ctrl = seam::Control;
+    // name                start                sel      key         modifiers  result                sel after
     const KeyCase cases[] = {
-        {"type",          "ac",          1, 1, 'B',        "b",  0,              "abc",          2, 2},
-        {"over selection","abcd",        1, 3, 'X',        "x",  0,              "axd",          2, 2},
-        {"backspace",     "abc",         2, 2, VK_BACK,    "\b", 0,              "ac",           1, 1},
-        {"backspace CRLF","a\r\nb",      3, 3, VK_BACK,    "\b", 0,              "ab",           1, 1},
-        {"delete",        "abc",         0, 0, VK_DELETE,  "",   0,              "bc",           0, 0},
-        {"delete CRLF",   "a\r\nb",      1, 1, VK_DELETE,  "",   0,              "ab",           1, 1},
-        {"enter CRLF",    "x\r\ny",      1, 1, VK_RETURN,  "\r", 0,              "x\r\n\r\ny",   3, 3},
-        {"enter LF",      "x\ny",        1, 1, VK_RETURN,  "\r", 0,              "x\n\ny",       2, 2},
-        {"enter CR",      "x\ry",        1, 1, VK_RETURN,  "\r", 0,              "x\r\ry",       2, 2},
-        {"enter none",    "xy",          1, 1, VK_RETURN,  "\r", 0,              "x\ny",         2, 2},
-        {"tab",           "ab",          1, 1, VK_TAB,     "\t", 0,              "a\tb",         2, 2},
-        {"right CRLF",    "a\r\nb",      1, 1, VK_RIGHT,   "",   0,              "a\r\nb",       3, 3},
-        {"left CRLF",     "a\r\nb",      3, 3, VK_LEFT,    "",   0,              "a\r\nb",       1, 1},
-        {"shift right",   "abc",         0, 0, VK_RIGHT,   "",   seam::Shift,    "abc",          0, 1},
-        {"left collapses","abcd",        1, 3, VK_LEFT,    "",   0,              "abcd",         1, 1},
-        {"ctrl right",    "one two",     0, 0, VK_RIGHT,   "",   seam::Control,  "one two",      4, 4},
-        {"ctrl left",     "one two",     7, 7, VK_LEFT,    "",   seam::Control,  "one two",      4, 4},
-        {"home",          "ab\r\ncd",    5, 5, VK_HOME,    "",   0,              "ab\r\ncd",     4, 4},
-        {"end",           "ab\r\ncd",    0, 0, VK_END,     "",   0,              "ab\r\ncd",     2, 2},
-        {"ctrl end",      "ab\r\ncd",    0, 0, VK_END,     "",   seam::Control,  "ab\r\ncd",     6, 6},
-        {"ctrl home",     "ab\r\ncd",    5, 5, VK_HOME,    "",   seam::Control,  "ab\r\ncd",     0, 0},
-        {"down",          "abc\r\nde",   2, 2, VK_DOWN,    "",   0,              "abc\r\nde",    7, 7},
-        {"up",            "abc\r\ndef",  6, 6, VK_UP,      "",   0,              "abc\r\ndef",   1, 1},
-        {"select all",    "abc",         1, 1, 'A',        "\x01", seam::Control, "abc",         0, 3},
-        {"shift del cuts","abc",         0, 2, VK_DELETE,  "",   seam::Shift,    "c",            0, 0},
+        {"type",              "ac",                1, 1,   'B',        0,         "abc",                2, 2},
+        {"over selection",    "abcd",              1, 3,   'X',        0,         "axd",                2, 2},
+        {"backspace",         "abc",               2, 2,   VK_BACK,    0,         "ac",                 1, 1},
+        {"backspace CRLF",    "a\r\nb",            3, 3,   VK_BACK,    0,         "ab",                 1, 1},
+        {"backspace sel",     "alpha beta",        6, 8,   VK_BACK,    0,         "alpha ta",           6, 6},
+        {"ctrl backspace",    "alpha beta gamma",  10, 10, VK_BACK,    ctrl,      "alpha  gamma",       6, 6},
+        {"delete mid",        "alpha beta gamma",  6, 6,   VK_DELETE,  0,         "alpha eta gamma",    6, 6},
+        {"delete at 0",       "abc",               0, 0,   VK_DELETE,  0,         "bc",                 0, 0},
+        {"delete CRLF",       "a\r\nb",            1, 1,   VK_DELETE,  0,         "ab",                 1, 1},
+        {"delete at end",     "abc",               3, 3,   VK_DELETE,  0,         "abc",                3, 3},
+        {"delete selection",  "alpha beta gamma",  6, 10,  VK_DELETE,  0,         "alpha  gamma",       6, 6},
+        {"ctrl delete",       "alpha beta gamma",  6, 6,   VK_DELETE,  ctrl,      "alpha gamma",        6, 6},
+        {"shift del cuts",    "alpha beta gamma",  6, 10,  VK_DELETE,  shift,     "alpha  gamma",       6, 6},
+        {"enter CRLF",        "x\r\ny",            1, 1,   VK_RETURN,  0,         "x\r\n\r\ny",         3, 3},
+        {"enter LF",          "x\ny",              1, 1,   VK_RETURN,  0,         "x\n\ny",             2, 2},
+        {"enter CR",          "x\ry",              1, 1,   VK_RETURN,  0,         "x\r\ry",             2, 2},
+        {"enter none",        "xy",                1, 1,   VK_RETURN,  0,         "x\ny",               2, 2},
+        {"tab",               "ab",                1, 1,   VK_TAB,     0,         "a\tb",               2, 2},
+        {"right CRLF",        "a\r\nb",            1, 1,   VK_RIGHT,   0,         "a\r\nb",             3, 3},
+        {"left CRLF",         "a\r\nb",            3, 3,   VK_LEFT,    0,         "a\r\nb",             1, 1},
+        {"shift right",       "abc",               1, 1,   VK_RIGHT,   shift,     "abc",                1, 2},
+        {"left collapses",    "abcd",              1, 3,   VK_LEFT,    0,         "abcd",               1, 1},
+        {"ctrl right",        "one two",           1, 1,   VK_RIGHT,   ctrl,      "one two",            4, 4},
+        {"ctrl left",         "one two",           7, 7,   VK_LEFT,    ctrl,      "one two",            4, 4},
+        {"home",              "ab\r\ncd",          5, 5,   VK_HOME,    0,         "ab\r\ncd",           4, 4},
+        {"end",               "ab\r\ncd",          1, 1,   VK_END,     0,         "ab\r\ncd",           2, 2},
+        {"shift end",         "ab\r\ncd",          1, 1,   VK_END,     shift,     "ab\r\ncd",           1, 2},
+        {"ctrl end",          "ab\r\ncd",          1, 1,   VK_END,     ctrl,      "ab\r\ncd",           6, 6},
+        {"ctrl home",         "ab\r\ncd",          5, 5,   VK_HOME,    ctrl,      "ab\r\ncd",           0, 0},
+        {"down",              "abc\r\nde",         2, 2,   VK_DOWN,    0,         "abc\r\nde",          7, 7},
+        {"up",                "abc\r\ndef",        6, 6,   VK_UP,      0,         "abc\r\ndef",         1, 1},
+        {"function key",      "abc",               1, 1,   VK_F5,      0,         "abc",                1, 1},
+        {"select all",        "abc",               1, 1,   'A',        ctrl,      "abc",                0, 3},
     };
     for (const KeyCase& c : cases) {
         SetText(c.start);
         SetSel(c.selA, c.selB);
-        if (c.modifiers & seam::Shift) seam::KeyDown(VK_SHIFT, "", c.modifiers);
-        if (c.modifiers & seam::Control) seam::KeyDown(VK_CONTROL, "", c.modifiers);
-        seam::Key(c.vk, c.keyText, c.modifiers);
-        if (c.modifiers & seam::Control) seam::KeyUp(VK_CONTROL);
-        if (c.modifiers & seam::Shift) seam::KeyUp(VK_SHIFT);
+        seam::Press(c.vk, c.modifiers);
         EXPECT_EQ(Text(), c.text) << c.name;
         EXPECT_EQ(Sel(), std::make_pair(c.endA, c.endB)) << c.name;
     }
@@ -184,6 +236,68 @@ TEST_F(EditTest, WrapsOnlyWithoutAHorizontalScrollBar) {
     SendMessageA(edit, EM_SCROLLCARET, 0, 0);
     ASSERT_TRUE(GetScrollInfo(edit, SB_HORZ, &si));
     EXPECT_GT(si.nPos, 0) << "the text scrolled sideways to the caret";
+}
+
+// At a wrapped row's end one offset is two places: End and a click past
+// the row's end keep the caret at the end of its row.
+TEST_F(EditTest, EndAndClicksPastAWrappedRowStayOnIt) {
+    Make(true, "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau");
+    ASSERT_GE(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 3);
+    const DWORD row1 = RowStart(1), row2 = RowStart(2);
+    SetSel(3, 3);
+    seam::Press(VK_END);
+    EXPECT_EQ(Sel(), std::make_pair(row1, row1)) << "after the row's trailing space";
+    POINT end = CaretCell();
+    EXPECT_EQ(end.y, 0) << "shown at the end of the first row";
+    EXPECT_GT(end.x, 0);
+    seam::Press(VK_END);
+    EXPECT_EQ(Sel(), std::make_pair(row1, row1)) << "End again stays";
+    EXPECT_EQ(CaretCell().y, 0);
+    seam::Press(VK_HOME, seam::Shift);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD{0}, row1)) << "Shift+Home from there selects the first row";
+    seam::Press(VK_END);
+    seam::Press(VK_DOWN);
+    EXPECT_GT(Sel().first, row1) << "down from a row's end keeps to its column";
+    EXPECT_LE(Sel().first, row2);
+    EXPECT_EQ(CaretCell().y, 1);
+
+    RECT client;
+    GetClientRect(edit, &client);
+    int h = LineHeight();
+    seam::Click(seam::ClientPoint(edit, client.right - 2, h / 2));
+    EXPECT_EQ(Sel(), std::make_pair(row1, row1)) << "a click past the first row's end";
+    EXPECT_EQ(CaretCell().x, end.x) << "puts the caret where End does";
+    EXPECT_EQ(CaretCell().y, end.y);
+    seam::Click(seam::ClientPoint(edit, 1, h + h / 2));
+    EXPECT_EQ(Sel(), std::make_pair(row1, row1)) << "a click at the second row's start";
+    EXPECT_EQ(CaretCell().y, 1);
+}
+
+TEST_F(EditTest, PageUpAndDownScrollAPageWithTheCaret) {
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    Make(true, lines.c_str());
+    RECT client;
+    GetClientRect(edit, &client);
+    const int page = client.bottom / LineHeight();
+    ASSERT_GT(page, 3);
+    SetSel(static_cast<int>(RowStart(2)) + 1, static_cast<int>(RowStart(2)) + 1);
+    seam::Press(VK_NEXT);
+    EXPECT_EQ(TopRow(), page);
+    EXPECT_EQ(Sel().first, RowStart(2 + page) + 1) << "the caret went a page down";
+    EXPECT_EQ(CaretCell().y, 2) << "on the same row of the screen";
+    seam::Press(VK_NEXT, seam::Shift);
+    EXPECT_EQ(TopRow(), 2 * page);
+    EXPECT_EQ(Sel(), std::make_pair(RowStart(2 + page) + 1, RowStart(2 + 2 * page) + 1)) << "Shift extends by a page";
+    seam::Press(VK_PRIOR);
+    seam::Press(VK_PRIOR);
+    EXPECT_EQ(TopRow(), 0);
+    EXPECT_EQ(Sel().first, RowStart(2) + 1);
+    seam::Press(VK_END, seam::Control);
+    seam::Press(VK_NEXT);
+    EXPECT_EQ(Sel().first, static_cast<DWORD>(lines.size())) << "at the end it stays";
+    EXPECT_GE(CaretCell().y, 0);
+    EXPECT_LT(CaretCell().y, page) << "and is on the screen";
 }
 
 TEST_F(EditTest, SetSelAndGetSel) {
@@ -244,10 +358,74 @@ TEST_F(EditTest, UndoStepsAndRedo) {
     EXPECT_FALSE(SendMessageA(edit, EM_CANUNDO, 0, 0)) << "new text starts without undo";
 }
 
+// What one Ctrl+Z takes back after two runs of three keys with something
+// between them: one step when nothing ended the run, else the second run.
+TEST_F(EditTest, RunsOfKeysUndoAsOneStepUntilAPauseAMoveFocusLossOrARead) {
+    seam::UseVirtualClock(true);
+    struct Run {
+        const char* name;
+        int caret;
+        std::function<void(int)> key;  // the i-th key of a run
+        const char* afterFirst;        // of "alpha beta gamma"
+        const char* afterBoth;
+    };
+    const Run runs[] = {
+        {"typing",     10, [](int i) { seam::Type(std::string(1, "xyz"[i])); }, "alpha betaxyz gamma", "alpha betaxyzxyz gamma"},
+        {"backspaces", 10, [](int) { seam::Press(VK_BACK); },                   "alpha b gamma",       "alph gamma"},
+        {"deletes",    6,  [](int) { seam::Press(VK_DELETE); },                 "alpha a gamma",       "alpha amma"},
+    };
+    struct Between {
+        const char* name;
+        std::function<void()> action;
+        bool ends;  // the run
+    };
+    const Between betweens[] = {
+        {"nothing",      [] {},                                                false},
+        {"a short wait", [] { seam::AdvanceClock(400); },                       false},
+        {"a pause",      [] { seam::AdvanceClock(1500); },                      true},
+        {"a move",       [] { seam::Press(VK_LEFT); seam::Press(VK_RIGHT); },   true},
+        {"focus lost",   [this] { SetFocus(parent); SetFocus(edit); },          true},
+        {"a whole read", [this] { Text(); },                                    true},
+    };
+    for (const Run& run : runs) {
+        for (const Between& between : betweens) {
+            SetText("alpha beta gamma");
+            SetSel(run.caret, run.caret);
+            for (int i = 0; i < 3; ++i) run.key(i), seam::AdvanceClock(100);
+            between.action();  // the text is not read before: a read ends the run
+            for (int i = 0; i < 3; ++i) run.key(i), seam::AdvanceClock(100);
+            ASSERT_EQ(Text(), run.afterBoth) << run.name << ", " << between.name;
+            Undo();
+            EXPECT_EQ(Text(), between.ends ? run.afterFirst : "alpha beta gamma") << run.name << ", " << between.name;
+        }
+    }
+    seam::UseVirtualClock(false);
+}
+
+// Enough single keys to have used up any count of steps still undo, one run each.
+TEST_F(EditTest, FourHundredBackspacesAndUndosRestoreAll) {
+    seam::UseVirtualClock(true);
+    std::string text(400, 'q');
+    SetText(text);
+    SetSel(400, 400);
+    for (int i = 0; i < 400; ++i) {
+        seam::Press(VK_BACK);
+        seam::AdvanceClock(1100);  // each its own step
+    }
+    EXPECT_EQ(Text(), "");
+    for (int i = 0; i < 400; ++i) Undo();
+    EXPECT_EQ(Text(), text);
+    seam::UseVirtualClock(false);
+}
+
 TEST_F(EditTest, TypingAndPastingStopAtTheLimit) {
     SendMessageA(edit, EM_LIMITTEXT, 5, 0);
-    seam::Type("abcdefg");
+    int beeps = seam::Beeps();
+    seam::Type("abcde");
+    EXPECT_EQ(seam::Beeps(), beeps) << "no bell while there is room";
+    seam::Type("fg");
     EXPECT_EQ(Text(), "abcde");
+    EXPECT_EQ(seam::Beeps(), beeps + 2) << "the bell for each key the limit stopped";
     int maxText = 0;
     for (WORD c : Notifications()) maxText += c == EN_MAXTEXT;
     EXPECT_GE(maxText, 1);
@@ -267,6 +445,117 @@ TEST_F(EditTest, DefaultLimitHoldsWhatCanBeSaved) {
     SetSel(65528, 65528);
     seam::Type("z");
     EXPECT_EQ(GetWindowTextLengthA(edit), 65528);
+}
+
+namespace {
+
+void PutOnClipboard(HWND owner, const char* text) {
+    OpenClipboard(owner);
+    EmptyClipboard();
+    CloseClipboard();
+    if (!text) return;
+    OpenClipboard(owner);
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+    std::memcpy(GlobalLock(block), text, std::strlen(text) + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+struct MenuItemSeen {
+    std::string text;
+    bool enabled;
+    bool operator==(const MenuItemSeen&) const = default;
+};
+void PrintTo(const MenuItemSeen& item, std::ostream* out) { *out << item.text << (item.enabled ? "" : " (greyed)"); }
+
+std::vector<MenuItemSeen> ItemsOf(HMENU menu) {
+    std::vector<MenuItemSeen> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        items.push_back({text, !(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED)});
+    }
+    return items;
+}
+
+}  // namespace
+
+TEST_F(EditTest, TheContextMenuHasTheEditCommandsGreyedByTheState) {
+    struct Case {
+        const char* name;
+        int selA, selB;
+        bool typed;             // something to undo
+        bool readOnly;
+        const char* clipboard;  // null: empty
+        // Undo, Cut, Copy, Paste, Delete, Select All
+        std::array<bool, 6> enabled;
+    };
+    // name                    sel      typed  r/o    clipboard  Undo   Cut    Copy   Paste  Delete All
+    const Case cases[] = {
+        {"caret, empty board",  2, 2,   false, false, nullptr,   {false, false, false, false, false, true}},
+        {"selection, text",     0, 3,   true,  false, "x",       {true,  true,  true,  true,  true,  true}},
+        {"all selected",        0, -1,  false, false, "x",       {false, true,  true,  true,  true,  false}},
+        {"read-only",           0, 3,   true,  true,  "x",       {false, false, true,  false, false, true}},
+    };
+    const char* names[] = {"&Undo", "", "Cu&t", "&Copy", "&Paste", "&Delete", "", "Select &All"};
+    for (const Case& c : cases) {
+        Make(true, "");
+        if (c.typed) seam::Type("typed ");
+        SetText(c.typed ? "" : "some text");
+        if (c.typed) seam::Type("some text");
+        SetSel(c.selA, c.selB);
+        SendMessageA(edit, EM_SETREADONLY, c.readOnly, 0);
+        PutOnClipboard(parent, c.clipboard);
+        std::vector<MenuItemSeen> expected;
+        for (int i = 0, e = 0; i < 8; ++i)
+            expected.push_back({names[i], *names[i] ? c.enabled[static_cast<std::size_t>(e++)] : false});
+        std::vector<MenuItemSeen> seen;
+        seam::QueuePress(VK_F10, seam::Shift);
+        WhenMenuOpen([&](HMENU menu) {
+            seen = ItemsOf(menu);
+            seam::QueuePress(VK_ESCAPE);
+        });
+        for (MenuItemSeen& item : seen)
+            if (item.text.empty()) item.enabled = false;  // a separator's state says nothing
+        EXPECT_EQ(seen, expected) << c.name;
+    }
+}
+
+TEST_F(EditTest, TheContextMenuOpensAtThePointerAndItsItemsWork) {
+    SetText("alpha beta");
+    SetSel(0, 5);
+    auto chooseAt = [&](POINT p, int letter) {
+        POINT menuAt{};
+        seam::QueueClick(p, seam::Right);
+        WhenMenuOpen([&](HMENU menu) {
+            RECT first{};
+            wm::OpenMenuItemRect(menu, 0, &first);
+            menuAt = POINT{first.left, first.top};
+            seam::QueuePress(letter);
+        });
+        return menuAt;
+    };
+    POINT click = seam::ClientPoint(edit, 100, 30);
+    POINT at = chooseAt(click, 'C');
+    EXPECT_NEAR(at.x, click.x, 6) << "the menu opens at the pointer";
+    EXPECT_NEAR(at.y, click.y, 6);
+    OpenClipboard(edit);
+    HANDLE block = GetClipboardData(CF_TEXT);
+    std::string copied = block ? static_cast<const char*>(GlobalLock(block)) : "";
+    if (block) GlobalUnlock(block);
+    CloseClipboard();
+    EXPECT_EQ(copied, "alpha") << "Copy";
+    chooseAt(click, 'D');
+    EXPECT_EQ(Text(), " beta") << "Delete";
+    chooseAt(click, 'U');
+    EXPECT_EQ(Text(), "alpha beta") << "Undo";
+    chooseAt(click, 'A');
+    EXPECT_EQ(Sel(), std::make_pair(DWORD{0}, DWORD{10})) << "Select All";
+    seam::QueuePress(VK_APPS);
+    WhenMenuOpen([](HMENU) { seam::QueuePress('P'); });
+    EXPECT_EQ(Text(), "alpha") << "the Menu key opens it too; Paste";
 }
 
 TEST_F(EditTest, ClipboardRoundTrip) {
@@ -296,12 +585,12 @@ TEST_F(EditTest, RandomEditsMatchAPlainStringModel) {
             caret += insert.size();
             if (caret < model.size() && model[caret - 1] == '\r' && model[caret] == '\n') ++caret;
         } else if (op < 7 && caret > 0) {
-            seam::Key(VK_BACK, "\b");
+            seam::Press(VK_BACK);
             std::size_t from = caret >= 2 && model[caret - 2] == '\r' && model[caret - 1] == '\n' ? caret - 2 : caret - 1;
             model.erase(from, caret - from);
             caret = from;
         } else if (op < 8 && caret < model.size()) {
-            seam::Key(VK_DELETE);
+            seam::Press(VK_DELETE);
             std::size_t n = model.compare(caret, 2, "\r\n") == 0 ? 2 : 1;
             model.erase(caret, n);
         } else {

@@ -458,16 +458,27 @@ TEST(TextStoreUndo, SetTextAndEmptyUndoForgetBothStacks) {
     EXPECT_EQ(s.Text(), "new");
 }
 
-TEST(TextStoreUndo, KeepsOnlyTheNewestFewHundredSteps) {
+TEST(TextStoreUndo, TheHistoryIsBoundedByItsBytesNotItsSteps) {
     TextStore s;
-    constexpr int kSteps = 1000;
-    for (int i = 0; i < kSteps; ++i)
+    constexpr int kSmall = 5000;
+    for (int i = 0; i < kSmall; ++i)
         s.Replace(s.Length(), s.Length(), "x", ChangeKind::Paste, Selection{s.Length(), s.Length()});
     int undone = 0;
     while (s.Undo(nullptr)) ++undone;
-    EXPECT_GE(undone, 100);
-    EXPECT_LT(undone, kSteps);
-    EXPECT_EQ(s.Length(), static_cast<std::size_t>(kSteps - undone));
+    EXPECT_EQ(undone, kSmall) << "thousands of one-byte steps fit";
+    EXPECT_EQ(s.Length(), 0u);
+
+    // Whole-text replacements of 60 KB: the oldest go, the newest stay.
+    const std::string a(60000, 'a'), b(60000, 'b');
+    s.SetText(a);
+    constexpr int kBig = 200;
+    for (int i = 0; i < kBig; ++i) s.Replace(0, s.Length(), i % 2 ? a : b, ChangeKind::Paste, Selection{0, s.Length()});
+    EXPECT_LE(s.UndoBytes(), TextStore::kUndoBudgetBytes);
+    undone = 0;
+    while (s.Undo(nullptr)) ++undone;
+    EXPECT_GE(undone, 20);
+    EXPECT_LT(undone, kBig);
+    EXPECT_TRUE(s.Text() == (undone % 2 ? b : a)) << "each undo restored the text before it";
 }
 
 TEST(TextStoreUndo, VersionCountsEveryChange) {

@@ -184,6 +184,32 @@ protected:
 
 // ---------------------------------------------------------------- the mouse
 
+TEST_F(MenuMode, ANarrowWindowWrapsTheBarAndItsClientAreaShrinks) {
+    auto clientTop = [&] {
+        POINT p{0, 0};
+        ClientToScreen(top, &p);
+        return p.y;
+    };
+    int wide = clientTop();
+    RECT last = wm::MenuBarItemRects(wm::Find(top)).at(2);
+    seam::HostResize(top, last.right - last.left + 10, 300);  // one title a row
+    std::vector<RECT> titles = wm::MenuBarItemRects(wm::Find(top));
+    for (std::size_t i = 1; i < titles.size(); ++i) EXPECT_EQ(titles[i].top, titles[i - 1].bottom) << "title " << i;
+    EXPECT_EQ(clientTop() - wide, 2 * GetSystemMetrics(SM_CYMENU)) << "two more rows above the client area";
+    RECT client;
+    GetClientRect(top, &client);
+    EXPECT_EQ(rec::Calls(top, WM_SIZE).back().lParam, MAKELPARAM(client.right, client.bottom));
+
+    // The last title is reached with the mouse on its own row.
+    WhenIdle steps({[&] { seam::QueueClick(ItemPoint(view, 1)); }});
+    seam::Click(TitlePoint(2));
+    EXPECT_EQ(Commands(), std::vector<UINT>{kWhole});
+
+    seam::HostResize(top, 500, 300);
+    EXPECT_EQ(clientTop(), wide) << "wide again, one row";
+}
+
+
 TEST_F(MenuMode, PressDragAndReleaseChoosesTheItemAfterMenuModeEnds) {
     WhenIdle steps({[&] {
         EXPECT_EQ(MenuTrace(), (std::vector<std::string>{"ENTERMENULOOP", "INITMENU", "INITMENUPOPUP"}));

@@ -254,6 +254,21 @@ TEST_F(Registry, AWriteKeepsWhatAnotherProgramWroteInBetween) {
     EXPECT_EQ(v, 1u);
 }
 
+// Settings kept with other dotfiles: the link stays and its file takes the write.
+TEST_F(Registry, AFileThatIsASymbolicLinkIsWrittenWhereItPoints) {
+    std::string target = fs::path(file).parent_path().string() + "/elsewhere/user.reg";
+    Spit(target, std::string(kHeader) + "\n[Other]\n\"Keep\"=dword:00000007\n");
+    fs::create_directories(fs::path(file).parent_path());
+    fs::create_symlink(target, file);
+    key = Create();
+    ASSERT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(file));
+    std::string text = Slurp(target);
+    EXPECT_NE(text.find("\"bWrapText\"=dword:00000001"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Keep\"=dword:00000007"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(target + ".new"));
+}
+
 TEST_F(Registry, AWriteWaitsForAnotherProgramHoldingTheLock) {
     key = Create();
     ASSERT_EQ(SetDword(key, "bToolbarVisible", 0), ERROR_SUCCESS);

@@ -20,6 +20,7 @@ namespace edit {
 namespace {
 
 constexpr UINT_PTR kAutoScrollTimer = 0xED17;  // the control's own timer while dragging
+constexpr DWORD kRunPauseMs = 1000;              // a pause this long ends a run of typing or deleting
 
 std::unordered_map<HWND, std::unique_ptr<View>>& Views() {
     static auto* views = new std::unordered_map<HWND, std::unique_ptr<View>>;
@@ -53,42 +54,63 @@ void ShareSelection(View& v) {
     host::SetPrimarySelection(v.doc.Text().substr(v.SelStart(), v.SelEnd() - v.SelStart()));
 }
 
-void Select(View& v, std::size_t anchor, std::size_t caret) {
+// Every selection the person makes is the X primary selection too; a drag
+// shares it once it ends.
+void Select(View& v, std::size_t anchor, std::size_t caret, Affinity affinity = Affinity::NextRow) {
     std::size_t length = v.doc.Length();
     anchor = v.doc.Snap(std::min(anchor, length));
     caret = v.doc.Snap(std::min(caret, length));
-    if (anchor == v.anchor && caret == v.caret) {
+    if (anchor == v.anchor && caret == v.caret && affinity == v.affinity) {
         v.desiredX = -1;
         return;
     }
+    bool same = anchor == v.anchor && caret == v.caret;
     InvalidateSelection(v, v.anchor, v.caret, anchor, caret);
     v.anchor = anchor;
     v.caret = caret;
+    v.affinity = affinity;
     v.desiredX = -1;  // only moving up and down keeps the column
     ScrollToCaret(v);
     UpdateCaret(v);
+    if (!same && !v.dragging) ShareSelection(v);
 }
 
-void MoveCaret(View& v, std::size_t to, bool extend) {
-    Select(v, extend ? v.anchor : to, to);
+void MoveCaret(View& v, std::size_t to, bool extend, Affinity affinity = Affinity::NextRow) {
+    Select(v, extend ? v.anchor : to, to, affinity);
     v.doc.BreakUndoGroup();
 }
 
-// Replaces the selection with text; false when nothing changed (read-only,
-// or the limit left no room).
-bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
+// One step of the caret, of Backspace and of Delete: the places where a
+// step over one character is decided.
+std::size_t StepLeft(const View& v, std::size_t at) { return v.doc.Previous(at); }
+std::size_t StepRight(const View& v, std::size_t at) { return v.doc.Next(at); }
+std::size_t BackspaceFrom(const View& v, std::size_t at) { return v.doc.Previous(at); }
+std::size_t DeleteTo(const View& v, std::size_t at) { return v.doc.Next(at); }
+
+bool IsRun(ChangeKind kind) {
+    return kind == ChangeKind::Typing || kind == ChangeKind::Backspace || kind == ChangeKind::Delete;
+}
+
+// Replaces [s0, s1) with text, the selection being what undo brings back;
+// false when nothing changed (read-only, or the limit left no room).
+bool ReplaceRange(View& v, std::size_t s0, std::size_t s1, std::string text, ChangeKind kind) {
     if (v.readOnly && kind != ChangeKind::Replace) return false;
-    std::size_t s0 = v.SelStart(), s1 = v.SelEnd();
     std::size_t after = v.doc.Length() - (s1 - s0);
     if (after + text.size() > static_cast<std::size_t>(v.limit)) {
         std::size_t room = static_cast<std::size_t>(v.limit) > after ? v.limit - after : 0;
         room = kernel::CharStart(text, room);  // never part of a character
         if (room < text.size() && room > 0 && text[room - 1] == '\r' && text[room] == '\n') --room;  // never half a CR LF
         text.resize(room);
+        MessageBeep(MB_OK);
         Notify(v, EN_MAXTEXT);
         if (text.empty() && s0 == s1) return false;
     }
     if (text.empty() && s0 == s1) return false;
+    if (IsRun(kind)) {
+        DWORD now = GetTickCount();
+        if (now - v.lastEditTime >= kRunPauseMs) v.doc.BreakUndoGroup();
+        v.lastEditTime = now;
+    }
     std::size_t oldRows = v.rows.size();
     int firstRow = RowOf(v, v.doc.LineStart(v.doc.LineOf(s0)));
     v.doc.Replace(s0, s1, text, kind, Selection{v.anchor, v.caret});
@@ -99,6 +121,7 @@ bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
     const std::string& t = v.doc.Text();
     if (caret > 0 && caret < t.size() && t[caret - 1] == '\r' && t[caret] == '\n') ++caret;  // a CR met its LF
     v.anchor = v.caret = caret;
+    v.affinity = Affinity::NextRow;
     v.modified = true;
     firstRow = std::min(firstRow, RowOf(v, v.doc.LineStart(first)));
     if (v.rows.size() != oldRows) {
@@ -117,6 +140,10 @@ bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
     return true;
 }
 
+bool ReplaceSelection(View& v, std::string text, ChangeKind kind) {
+    return ReplaceRange(v, v.SelStart(), v.SelEnd(), std::move(text), kind);
+}
+
 void AfterWholeChange(View& v) {
     RelayoutAll(v);
     v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - 1));
@@ -132,6 +159,7 @@ bool UndoOrRedo(View& v, bool redo) {
     if (!(redo ? v.doc.Redo(&sel) : v.doc.Undo(&sel))) return false;
     v.anchor = sel.start;
     v.caret = sel.end;
+    v.affinity = Affinity::NextRow;
     v.modified = true;
     Relayout(v, v.doc.LastChangedLine(), v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
     InvalidateRect(v.hwnd, nullptr, TRUE);
@@ -204,44 +232,60 @@ void Clear(View& v) {
 // ---------------------------------------------------------------- keyboard
 
 void MoveVertically(View& v, int rows, bool extend) {
-    int row = RowOf(v, v.caret);
+    int row = CaretRow(v);
     if (v.desiredX < 0) v.desiredX = XInRow(v, row, v.caret);
     int x = v.desiredX;
     int target = std::clamp(row + rows, 0, static_cast<int>(v.rows.size()) - 1);
-    MoveCaret(v, OffsetAtX(v, target, x), extend);
+    Affinity affinity;
+    std::size_t to = OffsetAtX(v, target, x, &affinity);
+    MoveCaret(v, to, extend, affinity);
     v.desiredX = x;
+}
+
+// The view scrolls a page and the caret goes with it, keeping its place on
+// the screen where the text allows.
+void MovePage(View& v, int direction, bool extend) {
+    int page = VisibleRows(v);
+    ScrollRows(v, direction * page);
+    MoveVertically(v, direction * page, extend);
+}
+
+void DeleteKey(View& v, bool word) {
+    if (v.SelStart() != v.SelEnd()) {
+        Clear(v);
+        return;
+    }
+    if (v.caret >= v.doc.Length()) return;
+    std::size_t to = word ? v.doc.WordRight(v.caret) : DeleteTo(v, v.caret);
+    ReplaceRange(v, v.caret, to, std::string(), ChangeKind::Delete);
 }
 
 void OnKeyDown(View& v, WPARAM key) {
     bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
     const TextStore& d = v.doc;
-    int row = RowOf(v, v.caret);
+    int row = CaretRow(v);
     if (key != VK_UP && key != VK_DOWN && key != VK_PRIOR && key != VK_NEXT) v.desiredX = -1;
     switch (key) {
     case VK_LEFT:
         if (!shift && v.SelStart() != v.SelEnd() && !control) MoveCaret(v, v.SelStart(), false);
-        else MoveCaret(v, control ? d.WordLeft(v.caret) : d.Previous(v.caret), shift);
+        else MoveCaret(v, control ? d.WordLeft(v.caret) : StepLeft(v, v.caret), shift);
         break;
     case VK_RIGHT:
         if (!shift && v.SelStart() != v.SelEnd() && !control) MoveCaret(v, v.SelEnd(), false);
-        else MoveCaret(v, control ? d.WordRight(v.caret) : d.Next(v.caret), shift);
+        else MoveCaret(v, control ? d.WordRight(v.caret) : StepRight(v, v.caret), shift);
         break;
     case VK_UP: MoveVertically(v, -1, shift); break;
     case VK_DOWN: MoveVertically(v, 1, shift); break;
-    case VK_PRIOR: MoveVertically(v, -VisibleRows(v), shift); break;
-    case VK_NEXT: MoveVertically(v, VisibleRows(v), shift); break;
+    case VK_PRIOR: MovePage(v, -1, shift); break;
+    case VK_NEXT: MovePage(v, 1, shift); break;
     case VK_HOME: MoveCaret(v, control ? 0 : v.rows[static_cast<std::size_t>(row)].start, shift); break;
-    case VK_END: MoveCaret(v, control ? d.Length() : v.rows[static_cast<std::size_t>(row)].end, shift); break;
+    case VK_END:
+        if (control) MoveCaret(v, d.Length(), shift);
+        else MoveCaret(v, v.rows[static_cast<std::size_t>(row)].end, shift, Affinity::RowEnd);
+        break;
     case VK_DELETE:
-        if (shift) {
-            Cut(v);
-        } else if (v.SelStart() != v.SelEnd()) {
-            Clear(v);
-        } else if (v.caret < d.Length()) {
-            std::size_t to = control ? d.WordRight(v.caret) : d.Next(v.caret);
-            Select(v, v.caret, to);
-            ReplaceSelection(v, std::string(), ChangeKind::Delete);
-        }
+        if (shift) Cut(v);
+        else DeleteKey(v, control);
         break;
     case VK_INSERT:
         if (control) Copy(v);
@@ -257,11 +301,8 @@ void Backspace(View& v, bool word) {
         return;
     }
     if (v.caret == 0) return;
-    std::size_t from = word ? v.doc.WordLeft(v.caret) : v.doc.Previous(v.caret);
-    std::size_t caret = v.caret;
-    v.anchor = from;  // no repaint needed: the change repaints these rows
-    v.caret = caret;
-    ReplaceSelection(v, std::string(), ChangeKind::Backspace);
+    std::size_t from = word ? v.doc.WordLeft(v.caret) : BackspaceFrom(v, v.caret);
+    ReplaceRange(v, from, v.caret, std::string(), ChangeKind::Backspace);
 }
 
 // ---------------------------------------------------------------- typed characters
@@ -304,7 +345,7 @@ void OnChar(View& v, WPARAM ch) {
     }
     FlushPendingBytes(v);
     switch (ch) {
-    case 0x01: Select(v, 0, v.doc.Length()); ShareSelection(v); return;  // Ctrl+A
+    case 0x01: Select(v, 0, v.doc.Length()); return;                     // Ctrl+A
     case 0x03: Copy(v); return;                                          // Ctrl+C
     case 0x16: Paste(v, ClipboardText(v.hwnd)); return;                  // Ctrl+V
     case 0x18: Cut(v); return;                                           // Ctrl+X
@@ -332,10 +373,11 @@ POINT ClientPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPAR
 
 void OnLButtonDown(View& v, WPARAM keys, LPARAM lParam) {
     SetFocus(v.hwnd);
-    std::size_t at = OffsetAtPoint(v, ClientPoint(lParam));
-    MoveCaret(v, at, (keys & MK_SHIFT) != 0);
-    v.desiredX = -1;
+    Affinity affinity;
+    std::size_t at = OffsetAtPoint(v, ClientPoint(lParam), &affinity);
     v.dragging = true;
+    MoveCaret(v, at, (keys & MK_SHIFT) != 0, affinity);
+    v.desiredX = -1;
     SetCapture(v.hwnd);
     SetTimer(v.hwnd, kAutoScrollTimer, 50, nullptr);
 }
@@ -349,7 +391,9 @@ void DragTo(View& v, POINT p) {
         if (p.x < 0) ScrollSideways(v, -v.aveCharWidth * 2);
         else if (p.x >= area.right) ScrollSideways(v, v.aveCharWidth * 2);
     }
-    Select(v, v.anchor, OffsetAtPoint(v, p));
+    Affinity affinity;
+    std::size_t at = OffsetAtPoint(v, p, &affinity);
+    Select(v, v.anchor, at, affinity);
 }
 
 void OnMouseMove(View& v, LPARAM lParam) {
@@ -376,7 +420,6 @@ void OnTimer(View& v, WPARAM id) {
 void OnDoubleClick(View& v, LPARAM lParam) {
     Selection word = v.doc.WordAt(OffsetAtPoint(v, ClientPoint(lParam)));
     Select(v, word.start, word.end);
-    ShareSelection(v);
 }
 
 void OnMiddleClick(View& v, LPARAM lParam) {
@@ -391,6 +434,53 @@ void OnMiddleClick(View& v, LPARAM lParam) {
 void OnWheel(View& v, WPARAM wParam) {
     int delta = static_cast<short>(HIWORD(wParam));
     ScrollRows(v, -delta * 3 / WHEEL_DELTA);
+}
+
+// ---------------------------------------------------------------- context menu
+
+// Where the menu opens from the keyboard: under the caret.
+POINT BelowCaret(const View& v) {
+    int row = CaretRow(v);
+    POINT p{kMargin - v.scrollX + XInRow(v, row, v.caret), (row - v.topRow + 1) * v.lineHeight};
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    p.x = std::clamp<LONG>(p.x, 0, client.right);
+    p.y = std::clamp<LONG>(p.y, 0, client.bottom);
+    ClientToScreen(v.hwnd, &p);
+    return p;
+}
+
+void OnContextMenu(View& v, LPARAM lParam) {
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (lParam == -1) at = BelowCaret(v);
+    SetFocus(v.hwnd);
+    bool selection = v.SelStart() != v.SelEnd(), editable = !v.readOnly, hidden = (v.style & ES_PASSWORD) != 0;
+    bool all = v.SelStart() == 0 && v.SelEnd() == v.doc.Length();
+    struct Item {
+        UINT command;  // the message the item sends the control; 0 a separator
+        const char* text;
+        bool enabled;
+    };
+    // command     text            enabled
+    const Item items[] = {
+        {WM_UNDO,      "&Undo",        editable && v.doc.CanUndo()},
+        {0,            nullptr,        false},
+        {WM_CUT,       "Cu&t",         editable && selection && !hidden},
+        {WM_COPY,      "&Copy",        selection && !hidden},
+        {WM_PASTE,     "&Paste",       editable && IsClipboardFormatAvailable(CF_TEXT)},
+        {WM_CLEAR,     "&Delete",      editable && selection},
+        {0,            nullptr,        false},
+        {EM_SETSEL,    "Select &All",  v.doc.Length() > 0 && !all},
+    };
+    HMENU menu = CreatePopupMenu();
+    for (const Item& item : items) {
+        if (!item.command) AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        else AppendMenuA(menu, MF_STRING | (item.enabled ? 0 : MF_GRAYED), item.command, item.text);
+    }
+    HWND hwnd = v.hwnd;
+    auto chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr));
+    DestroyMenu(menu);
+    if (chosen && IsWindow(hwnd)) SendMessageA(hwnd, chosen, 0, chosen == EM_SETSEL ? -1 : 0);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -457,6 +547,7 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
     v.pendingBytes.clear();
     v.doc.SetText(Fit(v, text ? text : ""));
     v.anchor = v.caret = 0;
+    v.affinity = Affinity::NextRow;
     v.topRow = 0;
     v.scrollX = 0;
     v.modified = false;
@@ -468,6 +559,7 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
 LRESULT OnGetText(View& v, WPARAM size, LPARAM lParam) {
     char* out = reinterpret_cast<char*>(lParam);
     if (!out || size == 0) return 0;
+    v.doc.BreakUndoGroup();  // what was read (and saved, say) is where undo stops
     std::size_t n = std::min<std::size_t>(size - 1, v.doc.Length());
     std::memcpy(out, v.doc.Text().data(), n);
     out[n] = '\0';
@@ -541,6 +633,7 @@ LRESULT OnSetFocus(View& v) {
 
 LRESULT OnKillFocus(View& v) {
     v.focused = false;
+    v.doc.BreakUndoGroup();
     EndDrag(v);
     DestroyCaret();
     if (v.hideSelection) InvalidateSelection(v, v.anchor, v.caret, v.anchor, v.caret);
@@ -558,7 +651,7 @@ LRESULT OnReplaceSel(View& v, WPARAM canUndo, LPARAM lParam) {
 
 LRESULT OnLineIndex(View& v, WPARAM line) {
     int row = static_cast<int>(static_cast<std::intptr_t>(line));
-    if (row < 0) row = RowOf(v, v.caret);
+    if (row < 0) row = CaretRow(v);
     if (row >= static_cast<int>(v.rows.size())) return -1;
     return static_cast<LRESULT>(v.rows[static_cast<std::size_t>(row)].start);
 }
@@ -615,6 +708,7 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: EndDrag(v); return 0;
     case WM_CAPTURECHANGED: EndDrag(v); return 0;
     case WM_MBUTTONDOWN: OnMiddleClick(v, lParam); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(v, lParam); return 0;
     case WM_MOUSEWHEEL: OnWheel(v, wParam); return 0;
     case WM_TIMER: OnTimer(v, wParam); return 0;
     case WM_VSCROLL: OnVScroll(v, wParam); return 0;

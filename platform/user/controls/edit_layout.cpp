@@ -171,13 +171,22 @@ int RowOf(const View& v, std::size_t offset) {
     return static_cast<int>(it - v.rows.begin()) - 1;
 }
 
+int CaretRow(const View& v) {
+    int row = RowOf(v, v.caret);
+    if (v.affinity != Affinity::RowEnd || row == 0) return row;
+    const VisualLine& above = v.rows[static_cast<std::size_t>(row) - 1];
+    bool wrapPoint = v.rows[static_cast<std::size_t>(row)].start == v.caret && above.end == v.caret;
+    return wrapPoint ? row - 1 : row;
+}
+
 int XInRow(const View& v, int row, std::size_t offset) {
     if (row < 0 || row >= static_cast<int>(v.rows.size())) return 0;
     const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
     return TextWidth(v, r.start, std::min(offset, r.end));
 }
 
-std::size_t OffsetAtX(const View& v, int row, int x) {
+std::size_t OffsetAtX(const View& v, int row, int x, Affinity* affinity) {
+    if (affinity) *affinity = Affinity::NextRow;
     if (v.rows.empty()) return 0;
     row = std::clamp(row, 0, static_cast<int>(v.rows.size()) - 1);
     const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
@@ -194,9 +203,9 @@ std::size_t OffsetAtX(const View& v, int row, int x) {
         at = next;
         i = end;
     }
-    // A wrapped row's end is the next row's start: stay on this row's last character.
+    // A wrapped row's end is the next row's start: the caret stays on this row.
     bool wrapped = static_cast<std::size_t>(row) + 1 < v.rows.size() && v.rows[static_cast<std::size_t>(row) + 1].start == r.end;
-    if (wrapped && r.end > r.start) return v.doc.Previous(r.end);
+    if (wrapped && affinity) *affinity = Affinity::RowEnd;
     return r.end;
 }
 
@@ -206,9 +215,9 @@ RECT TextArea(const View& v) {
     return client;
 }
 
-std::size_t OffsetAtPoint(const View& v, POINT p) {
+std::size_t OffsetAtPoint(const View& v, POINT p, Affinity* affinity) {
     int row = v.topRow + (p.y >= 0 ? p.y / v.lineHeight : (p.y - v.lineHeight + 1) / v.lineHeight);
-    return OffsetAtX(v, row, p.x - kMargin + v.scrollX);
+    return OffsetAtX(v, row, p.x - kMargin + v.scrollX, affinity);
 }
 
 int VisibleRows(const View& v) {

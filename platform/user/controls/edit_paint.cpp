@@ -85,7 +85,7 @@ void Paint(View& v) {
 
 void UpdateCaret(View& v) {
     if (!v.focused) return;
-    int row = RowOf(v, v.caret);
+    int row = CaretRow(v);
     SetCaretPos(kMargin - v.scrollX + XInRow(v, row, v.caret), (row - v.topRow) * v.lineHeight);
 }
 
@@ -138,7 +138,7 @@ void ScrollSideways(View& v, int pixels) {
 }
 
 bool ScrollToCaret(View& v) {
-    int row = RowOf(v, v.caret);
+    int row = CaretRow(v);
     int visible = VisibleRows(v);
     int rows = 0;
     if (row < v.topRow) rows = row - v.topRow;

@@ -13,7 +13,8 @@
 namespace edit {
 namespace {
 
-constexpr std::size_t kMaxUndoSteps = 300;
+// What one step costs beyond its bytes, so many tiny steps count too.
+constexpr std::size_t kStepOverhead = 64;
 
 enum class ByteClass { Blank, LineEnd, Word, Punctuation };
 
@@ -43,6 +44,7 @@ void TextStore::SetText(std::string_view text) {
     IndexAll();
     undo_.clear();
     redo_.clear();
+    undoBytes_ = 0;
     ++version_;
     lastChangedLine_ = 0;
     changedOldLines_ = oldLines;
@@ -60,10 +62,26 @@ void TextStore::Replace(std::size_t from, std::size_t to, std::string_view text,
         if (!undo_.empty()) undo_.back().open = false;
         undo_.push_back(Step{from, text_.substr(from, to - from), std::string(text), kind, selectionBefore,
                              Joins(kind)});
-        if (undo_.size() > kMaxUndoSteps) undo_.erase(undo_.begin());
     }
     redo_.clear();
+    // Counting the whole history is left for when it may be over its budget.
+    undoBytes_ += kStepOverhead + text.size() + (to - from);
+    if (undoBytes_ > kUndoBudgetBytes) TrimUndo();
     Apply(from, to - from, text);
+}
+
+std::size_t TextStore::StepBytes(const Step& step) {
+    return kStepOverhead + step.removed.size() + step.inserted.size();
+}
+
+// The oldest steps go once the history holds more than its budget; the
+// newest step always stays, however large.
+void TextStore::TrimUndo() {
+    undoBytes_ = 0;
+    for (const Step& step : undo_) undoBytes_ += StepBytes(step);
+    std::size_t drop = 0;
+    while (drop + 1 < undo_.size() && undoBytes_ > kUndoBudgetBytes) undoBytes_ -= StepBytes(undo_[drop++]);
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 // Grows the open step by this change when it continues it; false when it
@@ -242,6 +260,7 @@ bool TextStore::Undo(Selection* selection) {
     if (undo_.empty()) return false;
     Step step = std::move(undo_.back());
     undo_.pop_back();
+    undoBytes_ -= std::min(undoBytes_, StepBytes(step));
     Apply(step.at, step.inserted.size(), step.removed);
     if (selection) *selection = step.before;
     step.open = false;
@@ -257,6 +276,7 @@ bool TextStore::Redo(Selection* selection) {
     std::size_t caret = step.at + step.inserted.size();
     if (Snap(caret) != caret) ++caret;  // an inserted CR met an LF: the caret goes past the pair
     if (selection) *selection = Selection{caret, caret};
+    undoBytes_ += StepBytes(step);
     undo_.push_back(std::move(step));
     return true;
 }
@@ -264,6 +284,7 @@ bool TextStore::Redo(Selection* selection) {
 void TextStore::EmptyUndo() {
     undo_.clear();
     redo_.clear();
+    undoBytes_ = 0;
 }
 
 void TextStore::BreakUndoGroup() {

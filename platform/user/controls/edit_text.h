@@ -70,6 +70,9 @@ public:
     void EmptyUndo();
     // The next change starts a new undo step even if it is more typing.
     void BreakUndoGroup();
+    // The history is bounded by what it holds, not by its number of steps.
+    static constexpr std::size_t kUndoBudgetBytes = 4 << 20;
+    std::size_t UndoBytes() const { return undoBytes_; }
 
 private:
     struct Step {
@@ -85,6 +88,8 @@ private:
     std::pair<std::size_t, std::size_t> ReindexFrom(std::size_t offset, std::size_t removedLength,
                                                     std::size_t insertedLength);
     void IndexAll();
+    void TrimUndo();
+    static std::size_t StepBytes(const Step& step);
     bool StartsLineAt(std::size_t offset) const;
     bool GrowOpenStep(std::size_t from, std::size_t to, std::string_view text, ChangeKind kind,
                        Selection selectionBefore);
@@ -93,6 +98,7 @@ private:
     std::vector<std::size_t> lineStarts_;
     std::vector<Step> undo_;
     std::vector<Step> redo_;
+    std::size_t undoBytes_ = 0;  // what undo_ holds, StepBytes each; may run high between trims
     std::uint64_t version_ = 0;
     std::size_t lastChangedLine_ = 0;
     std::size_t changedOldLines_ = 0;

@@ -23,6 +23,11 @@ struct VisualLine {
     int width;        // pixels
 };
 
+// Where a wrapped row's end meets the next row's start, one offset is two
+// places on the screen; the caret says which (End and clicks past a row's
+// end stay on the row).
+enum class Affinity { NextRow, RowEnd };
+
 // Advances of the characters beyond the byte table (UTF-8 sequences),
 // measured once each, with the desktop's fallback fonts where the font lacks
 // a glyph.
@@ -48,6 +53,8 @@ struct View {
     std::size_t anchor = 0;
     std::size_t caret = 0;
     int desiredX = -1;  // kept while moving up and down
+    Affinity affinity = Affinity::NextRow;  // of the caret
+    DWORD lastEditTime = 0;  // of the last keystroke's change: a pause ends the undo run
 
     HFONT font = nullptr;  // borrowed from whoever set it
     int lineHeight = 16;
@@ -93,10 +100,13 @@ int TextWidth(const View& v, std::size_t from, std::size_t to);
 // The advance of the character at `at` (not a tab) and its length in bytes.
 int CharWidthAt(const View& v, std::size_t at, std::size_t* length);
 int RowOf(const View& v, std::size_t offset);
+// The row the caret shows on, its affinity considered.
+int CaretRow(const View& v);
 // Pixel x of an offset within its row, from the row's start.
 int XInRow(const View& v, int row, std::size_t offset);
-std::size_t OffsetAtX(const View& v, int row, int x);
-std::size_t OffsetAtPoint(const View& v, POINT client);
+// Past a wrapped row's end the offset is the row's end, with RowEnd affinity.
+std::size_t OffsetAtX(const View& v, int row, int x, Affinity* affinity = nullptr);
+std::size_t OffsetAtPoint(const View& v, POINT client, Affinity* affinity = nullptr);
 RECT TextArea(const View& v);
 int VisibleRows(const View& v);
 

@@ -58,6 +58,14 @@ void KeyDown(int vk, const std::string& text = {}, int modifiers = 0);
 void KeyUp(int vk, int modifiers = 0);
 void Key(int vk, const std::string& text = {}, int modifiers = 0);
 void Type(const std::string& text);
+// A key pressed with its modifiers held (each pressed before and released
+// after it), carrying the text the desktop really sends for it: Delete
+// 0x7F, Backspace and Ctrl+Backspace 0x08, Ctrl+letter its control code,
+// arrows and function keys none.
+void Press(int vk, int modifiers = 0);
+// The same, left for whichever message loop runs next.
+void QueuePress(int vk, int modifiers = 0);
+std::string DesktopKeyText(int vk, int modifiers);
 // A key pressed and released, left for whichever message loop runs next (a
 // modal loop the test is about to enter, say): nothing is pumped.
 void QueueKey(int vk, const std::string& text = {}, int modifiers = 0);
@@ -189,6 +197,9 @@ std::vector<PrintingDialogCall> PrintingDialogCalls();
 int UnusedAnswers();
 // Drops the scripted answers and the recorded calls.
 void ClearScripts();
+
+// How often the desktop's bell has rung.
+int Beeps();
 
 // Fonts made with CreateFontIndirectA so far, and those not yet deleted.
 int FontsCreated();

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The text area under real key events: Delete and Backspace in the middle of
+# a line, selecting with Shift and the arrows (the primary selection), the
+# context menu by the right button.
+# Usage: edit_keys.sh QUILLET (DISPLAY set by the test run)
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+
+start_openbox "$DISPLAY"
+export XDG_CONFIG_HOME=$(mktemp -d)
+"$quillet" & pid=$!
+lib_track_pid "$pid"
+id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+sleep 0.5
+primary() { timeout 5 xclip -o -selection primary 2>/dev/null; }
+
+xdotool type --delay 30 "alpha beta gamma"
+keys Home Right Right Right Right Right Right Delete
+[[ $(copy_all) == 'alpha eta gamma' ]] || fail "Delete after six Rights gave '$(clipboard)'"
+keys Home ctrl+Right Right Right Right BackSpace
+[[ $(copy_all) == 'alpha et gamma' ]] || fail "Backspace in the middle gave '$(clipboard)'"
+keys ctrl+End ctrl+BackSpace
+[[ $(copy_all) == 'alpha et ' ]] || fail "Ctrl+Backspace gave '$(clipboard)'"
+keys ctrl+z
+[[ $(copy_all) == 'alpha et gamma' ]] || fail "undoing Ctrl+Backspace gave '$(clipboard)'"
+
+# Shift and the arrows select, and the selection is the primary one.
+keys Home shift+Right shift+Right shift+Right shift+Right shift+Right
+[[ $(primary) == 'alpha' ]] || fail "shift+Right five times left the primary selection '$(primary)'"
+keys shift+Left
+[[ $(primary) == 'alph' ]] || fail "shift+Left left the primary selection '$(primary)'"
+
+# The context menu at the pointer: Copy of what the keys selected.
+keys End shift+ctrl+Left
+read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}')
+xdotool mousemove --sync $((wx + 200)) $((wy + 150)) click 3
+sleep 0.5
+import -window root "$shots/edit_keys_context_menu.png" 2>/dev/null
+keys c
+[[ $(clipboard) == 'gamma' ]] || fail "Copy from the context menu put '$(clipboard)'"
+[[ $(copy_all) == 'alpha et gamma' ]] || fail "the context menu changed the text to '$(clipboard)'"
+log "Delete, Backspace, Ctrl+Backspace, undo, shift-selection to the primary selection and the context menu's Copy work"
+
+wmctrl -i -c "$id"
+wait_prompt || fail "closing a changed text did not ask"
+keys n
+wait_for_exit "$pid" 3 || fail "did not close"
