@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "gdi/printer.h"
 #include "host/host.h"
@@ -115,6 +116,7 @@ public:
             return ok;
         }
         if (part_.isEmpty()) return ok;
+        ok = ok && GiveUsualPermissions();
         ok = ok && std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(final_).constData()) == 0;
         if (!ok) DropPart();
         part_.clear();
@@ -157,6 +159,17 @@ private:
         return true;
     }
 
+    // The part was made private; the document takes the permissions of the
+    // file it replaces, or those the umask gives a new one.
+    bool GiveUsualPermissions() {
+        QByteArray part = QFile::encodeName(part_);
+        struct stat old{};
+        if (stat(QFile::encodeName(final_).constData(), &old) == 0)
+            return chmod(part.constData(), old.st_mode & 07777) == 0;
+        mode_t mask = umask(0);
+        umask(mask);
+        return chmod(part.constData(), 0666 & ~mask) == 0;
+    }
     void DropPart() {
         if (!part_.isEmpty()) QFile::remove(part_);
         part_.clear();

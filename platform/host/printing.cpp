@@ -154,6 +154,14 @@ void HidePageRange(QDialog& d) {
             label->hide();
 }
 
+// With queues about, Qt's dialog starts on the default queue even for a
+// printer that writes a file: the file the user chose last time is kept.
+void StartOnFile(QDialog& d) {
+    auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+    int file = printers ? printers->findText(QPrintDialog::tr("Print to File (PDF)")) : -1;
+    if (file >= 0) printers->setCurrentIndex(file);
+}
+
 }  // namespace
 
 PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
@@ -174,6 +182,7 @@ PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
     d->dialog = std::move(dialog);
     PrintingDialog* shown = Show(std::move(d), owner);
     if (!r.offerPageRange) HidePageRange(*shown->dialog);
+    if (r.setup.queue.empty()) StartOnFile(*shown->dialog);
     return shown;
 }
 
@@ -192,6 +201,9 @@ PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* own
     }
     d->printer->setPageLayout(layout);
     d->dialog = std::make_unique<QPageSetupDialog>(d->printer.get());
+    // The program lays out one page a sheet itself; a choice of more would be ignored.
+    if (QWidget* perSheet = d->dialog->findChild<QWidget*>(QStringLiteral("pagesPerSheetButtonGroup")))
+        perSheet->hide();
     return Show(std::move(d), owner);
 }
 
@@ -211,9 +223,12 @@ void ApplyPageSetup(QDialog& d, QPrinter& p) {
     if (auto* landscape = d.findChild<QRadioButton*>(QStringLiteral("landscape")))
         layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (left && top && right && bottom) {
-        // The fields show the unit chosen in the dialog's unit box.
-        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo")))
-            layout.setUnits(static_cast<QPageLayout::Unit>(units->currentIndex()));
+        // The fields show the unit chosen in the dialog's unit box; its items
+        // are not in the order of QPageLayout::Unit, but each carries its unit.
+        if (auto* units = d.findChild<QComboBox*>(QStringLiteral("unitCombo"))) {
+            QVariant unit = units->currentData();
+            if (unit.canConvert<QPageLayout::Unit>()) layout.setUnits(unit.value<QPageLayout::Unit>());
+        }
         layout.setMargins(QMarginsF(left->value(), top->value(), right->value(), bottom->value()));
     }
     p.setPageLayout(layout);

@@ -222,4 +222,31 @@ sleep 2
 [[ $(lpstat -W completed -o | wc -l) == 1 && -z $(lpstat -o) ]] ||
     fail "the queue has jobs: $(lpstat -W all -o)"
 log "CUPS: one job printed, the abandoned one never reached the queue"
+
+# Back to margins that fit; then "Print to File (PDF)" chosen among the queues
+# is where the next Print dialog starts.
+keys alt+f u
+dlg=$(wait_for_window '^Page Setup$' 10) || fail "no Page Setup dialog"
+sleep 0.5
+set_margin 66 305 30
+keys Return
+gone_named '^Page Setup$' || fail "Page Setup stayed open"
+for round in chosen kept; do
+    rm -f "$work/file.pdf"
+    keys alt+f p
+    wait_for_window '^Print$' 10 >/dev/null || fail "no Print dialog ($round)"
+    sleep 0.5
+    if [[ $round == chosen ]]; then
+        keys alt+n End  # the printer box; the file is its last entry
+        keys alt+f ctrl+a
+        xdotool type --delay 10 "$work/file.pdf"
+    fi
+    import -window root "$shots/print_dialog_file_$round.png"
+    keys Return
+    gone_named '^Print$' || fail "Print stayed open ($round)"
+    wait_file "$work/file.pdf" || fail "no PDF file ($round); queue: $(lpstat -W all -o)"
+done
+[[ $(lpstat -W completed -o | wc -l) == 1 && -z $(lpstat -o) ]] ||
+    fail "a print meant for the file went to the queue: $(lpstat -W all -o)"
+log "CUPS: the file chosen over the queues stays chosen"
 stop_program

@@ -4,6 +4,14 @@
 #include <platform/testing.h>
 #include <platform/windows.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDialog>
+#include <QRadioButton>
+
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +96,29 @@ TEST_F(PrinterTest, AnAbandonedJobLeavesTheOldFileAsItWas) {
     }
 }
 
+// The PDF is an ordinary file of the user's: a new one as the umask says, a
+// replaced one with the permissions it had.
+TEST_F(PrinterTest, ThePdfHasTheFilesUsualPermissions) {
+    using P = fs::perms;
+    mode_t mask = umask(022);
+    fs::path fresh = dir / "new.pdf", replaced = dir / "old.pdf";
+    std::ofstream(replaced) << "old";
+    fs::permissions(replaced, P::owner_read | P::owner_write | P::group_read | P::group_write);
+    for (const fs::path& file : {fresh, replaced}) {
+        HDC dc = PdfDC(file);
+        DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+        ASSERT_GT(StartDocA(dc, &info), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    }
+    umask(mask);
+    EXPECT_EQ(fs::status(fresh).permissions(), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    EXPECT_EQ(fs::status(replaced).permissions(), P::owner_read | P::owner_write | P::group_read | P::group_write);
+    EXPECT_EQ(ReadAll(replaced).substr(0, 5), "%PDF-");
+}
+
 TEST_F(PrinterTest, StartDocFailsWhereTheFileCannotBeWritten) {
     HDC dc = PdfDC(dir / "missing" / "out.pdf");
     DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
@@ -159,3 +190,63 @@ TEST(PrintDialogs, CancelAndFailureReturnZero) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the real page-setup dialog
+
+namespace {
+
+QDialog* VisiblePageSetup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QComboBox*>("unitCombo"))
+            return d;
+    return nullptr;
+}
+
+// Opens the dialog over a PDF printer with 25 mm margins all round.
+QDialog* OpenWithMargins(host::PrintingDialog** handle) {
+    host::PageSetupRequest r;
+    r.unit = host::MarginUnit::Millimetre;
+    r.useMargins = true;
+    r.left = r.top = r.right = r.bottom = 25;
+    *handle = host::OpenPageSetupDialog(r, nullptr);
+    return *handle ? VisiblePageSetup() : nullptr;
+}
+
+}  // namespace
+
+// The margins come back in the caller's unit whatever unit the user picked to
+// type them in, and the paper and orientation chosen come back too.
+TEST(PageSetupDialog, ReturnsTheChoiceInTheCallersUnit) {
+    struct Case {
+        const char* unitText;  // the start of the unit box's item
+        double typed;          // the left margin typed in that unit
+        double mm;             // what the caller gets
+    };
+    for (Case c : {Case{"Millimeters", 30, 30}, Case{"Inches", 1.5, 38.1}, Case{"Points", 72, 25.4}}) {
+        host::PrintingDialog* handle = nullptr;
+        QDialog* d = OpenWithMargins(&handle);
+        ASSERT_NE(d, nullptr);
+        auto* units = d->findChild<QComboBox*>("unitCombo");
+        auto* left = d->findChild<QDoubleSpinBox*>("leftMargin");
+        auto* landscape = d->findChild<QRadioButton*>("landscape");
+        ASSERT_TRUE(units && left && landscape);
+        // One page a sheet is all the program lays out: no choice of more.
+        auto* perSheet = d->findChild<QWidget*>("pagesPerSheetButtonGroup");
+        EXPECT_TRUE(!perSheet || !perSheet->isVisibleTo(d));
+        int item = -1;
+        for (int i = 0; i < units->count(); ++i)
+            if (units->itemText(i).startsWith(c.unitText)) item = i;
+        ASSERT_GE(item, 0) << c.unitText;
+        units->setCurrentIndex(item);
+        emit units->activated(item);  // as a user's pick
+        left->setValue(c.typed);
+        landscape->setChecked(true);
+        d->accept();
+        ASSERT_TRUE(host::PrintingDialogFinished(handle));
+        host::PrintingChoice choice = host::ClosePrintingDialog(handle);
+        ASSERT_TRUE(choice.accepted);
+        EXPECT_NEAR(choice.left, c.mm, 0.05) << c.unitText;
+        EXPECT_NEAR(choice.top, 25, 0.15) << c.unitText;  // as shown, to two decimals
+        EXPECT_TRUE(choice.setup.landscape) << c.unitText;
+    }
+}
