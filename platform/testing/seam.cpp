@@ -157,35 +157,35 @@ void QueueFileDialogAnswer(comdlg::FileDialogAnswer answer) {
 // Paints nothing; keeps what a job did in the scripts' job list.
 class RecordingPrinter : public gdi::PrintDevice {
 public:
-    explicit RecordingPrinter(const PrinterSpec& spec) : spec_(spec) {}
+    explicit RecordingPrinter(const PrinterSpec& device) : device_(device) {}
 
     gdi::PrinterCapabilities Capabilities() const override {
         gdi::PrinterCapabilities c;
-        c.paperWidth = spec_.paperWidth;
-        c.paperHeight = spec_.paperHeight;
-        c.offsetX = spec_.offsetX;
-        c.offsetY = spec_.offsetY;
-        c.printableWidth = spec_.paperWidth - 2 * spec_.offsetX;
-        c.printableHeight = spec_.paperHeight - 2 * spec_.offsetY;
-        c.dpiX = spec_.dpi;
-        c.dpiY = spec_.dpiY > 0 ? spec_.dpiY : spec_.dpi;
+        c.paperWidth = device_.paperWidth;
+        c.paperHeight = device_.paperHeight;
+        c.offsetX = device_.offsetX;
+        c.offsetY = device_.offsetY;
+        c.printableWidth = device_.paperWidth - 2 * device_.offsetX;
+        c.printableHeight = device_.paperHeight - 2 * device_.offsetY;
+        c.dpiX = device_.dpi;
+        c.dpiY = device_.dpiY > 0 ? device_.dpiY : device_.dpi;
         return c;
     }
     bool BeginDocument(const std::string& name, const std::string&) override {
-        if (spec_.failStartDoc) return false;
+        if (device_.failStartDoc) return false;
         Scripted().jobs.push_back(PrintJob{name, {}, PrintJob::State::Open});
         job_ = Scripted().jobs.size() - 1;
         return true;
     }
     bool BeginPage() override {
-        if (static_cast<int>(Job().pages.size()) + 1 == spec_.failStartPage) return false;
+        if (static_cast<int>(Job().pages.size()) + 1 == device_.failStartPage) return false;
         Job().pages.emplace_back();
         return true;
     }
-    bool FinishPage() override { return static_cast<int>(Job().pages.size()) != spec_.failEndPage; }
+    bool FinishPage() override { return static_cast<int>(Job().pages.size()) != device_.failEndPage; }
     bool FinishDocument() override {
         Job().state = PrintJob::State::Ended;
-        return !spec_.failEndDoc;
+        return !device_.failEndDoc;
     }
     void Abandon() override { Job().state = PrintJob::State::Abandoned; }
     QPainter* Page() override { return nullptr; }
@@ -201,7 +201,7 @@ private:
         return job_ < jobs.size() ? jobs[job_] : lost;
     }
 
-    PrinterSpec spec_;
+    PrinterSpec device_;
     std::size_t job_ = static_cast<std::size_t>(-1);
 };
 
@@ -569,8 +569,8 @@ int UnusedAnswers() {
                             Scripted().printingAnswers.size());
 }
 
-HDC CreateRecordingPrinter(const PrinterSpec& spec) {
-    return gdi::CreatePrinterDC(std::make_shared<RecordingPrinter>(spec));
+HDC CreateRecordingPrinter(const PrinterSpec& device) {
+    return gdi::CreatePrinterDC(std::make_shared<RecordingPrinter>(device));
 }
 
 std::vector<PrintJob> PrintJobs() { return Scripted().jobs; }

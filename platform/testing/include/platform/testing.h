@@ -158,7 +158,7 @@ struct PrintJob {
     std::vector<PrintedPage> pages;
     State state = State::Open;
 };
-HDC CreateRecordingPrinter(const PrinterSpec& spec = {});
+HDC CreateRecordingPrinter(const PrinterSpec& device = {});
 // Every job of every recording printer since the last ClearScripts.
 std::vector<PrintJob> PrintJobs();
 
