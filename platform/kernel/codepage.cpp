@@ -205,42 +205,44 @@ bool HasStrayBytes(std::string_view bytes) {
     return false;
 }
 
-std::u32string AnsiToUtf32(std::string_view bytes) {
-    std::u32string out;
-    out.reserve(bytes.size());
+namespace {
+
+// Each character of the bytes, in order, to `put`; ASCII without decoding.
+template <typename Put>
+void ForEachChar(std::string_view bytes, Put put) {
     for (std::size_t i = 0; i < bytes.size();) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out.push_back(b);
+            put(static_cast<char32_t>(b));
             ++i;
             continue;
         }
         DecodedChar c = DecodeChar(bytes, i);
-        out.push_back(c.ch);
+        put(c.ch);
         i += c.length;
     }
+}
+
+}  // namespace
+
+std::u32string AnsiToUtf32(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    ForEachChar(bytes, [&](char32_t ch) { out.push_back(ch); });
     return out;
 }
 
 std::u16string AnsiToUtf16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        DecodedChar c = DecodeChar(bytes, i);
-        i += c.length;
-        if (c.ch < 0x10000) {
-            out.push_back(static_cast<char16_t>(c.ch));
+    ForEachChar(bytes, [&](char32_t ch) {
+        if (ch < 0x10000) {
+            out.push_back(static_cast<char16_t>(ch));
         } else {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c.ch - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c.ch - 0x10000) & 0x3FF)));
+            out.push_back(static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
         }
-    }
+    });
     return out;
 }
 
