@@ -8,18 +8,13 @@
 
 #include "about/about.h"
 #include "editor/mainwnd.h"
+#include "editor/quiet_main.h"
 
 namespace {
 
 constexpr WORD kAboutCommand = 11856;
 
-class cTestMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;  // test windows post no quit request
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cTestMain = cQuietMain;
 
 RECT RectIn(HWND parent, HWND child) {
     RECT r{};

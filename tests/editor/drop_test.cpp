@@ -9,19 +9,14 @@
 #include <string>
 
 #include "editor/mainwnd.h"
+#include "editor/quiet_main.h"
 #include "user/dragdrop.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class cDropMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cDropMain = cQuietMain;
 
 class DropOpenTest : public ::testing::Test {
 protected:

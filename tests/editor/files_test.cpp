@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "editor/mainwnd.h"
+#include "editor/quiet_main.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-class cFilesMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cFilesMain = cQuietMain;
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -12,18 +12,13 @@
 
 #include "editor/mainwnd.h"
 #include "files/cmdline.h"
+#include "editor/quiet_main.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class cCmdMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cCmdMain = cQuietMain;
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))

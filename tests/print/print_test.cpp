@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "editor/mainwnd.h"
+#include "editor/quiet_main.h"
 
 namespace {
 
-class cPrintMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cPrintMain = cQuietMain;
 
 // 1000 dots per inch, so thousandths of an inch are dots.
 seam::PrinterSpec Device() {

@@ -11,19 +11,14 @@
 #include "app/app.h"
 #include "comdlg/finddlg.h"
 #include "search/search.h"
+#include "editor/quiet_main.h"
 
 namespace {
 
 constexpr WPARAM kFindCommand = 11851;
 constexpr WPARAM kFindNextCommand = 11857;
 
-class cTestMain : public cMainWnd {
-public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;  // no quit request from the test's windows
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
-};
+using cTestMain = cQuietMain;
 
 struct Sel {
     DWORD start, end;

@@ -13,6 +13,7 @@
 
 #include "editor/mainwnd.h"
 #include "settings/settings.h"
+#include "editor/quiet_main.h"
 
 namespace fs = std::filesystem;
 
@@ -45,12 +46,8 @@ std::vector<BYTE> Stored(const char* name, DWORD* type = nullptr) {
 }
 
 // A main window whose destruction asks no quit of the test.
-class cTestMain : public cMainWnd {
+class cTestMain : public cQuietMain {
 public:
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_DESTROY) return 0;
-        return cMainWnd::WndProc(msg, wParam, lParam);
-    }
     bool CreateHidden() {
         hInst = GetModuleHandleA(nullptr);
         return CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
