@@ -136,6 +136,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
             s.argc = static_cast<int>(s.args.size());
         }
     }
+    BeginFontSetUp();
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = new QApplication(s.argc, s.argv.data());
@@ -155,6 +156,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
 void Stop() {
     AppState& s = S();
     if (!s.app) return;
+    AwaitFontSetUp();
     s.events.clear();
     delete s.app;
     s.app = nullptr;

@@ -31,6 +31,11 @@ bool Start(int argc, char** argv, Backend backend, std::string* error);
 void Stop();
 bool IsRunning();
 
+// Reads the desktop's font configuration in the background; the first font
+// matched waits for it. Both are harmless to repeat.
+void BeginFontSetUp();
+void AwaitFontSetUp();
+
 // Runs Qt's event processing once; waits at most maxWaitMs for something to
 // happen (-1: until something happens, 0: no waiting).
 void ProcessEvents(int maxWaitMs);
