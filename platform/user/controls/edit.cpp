@@ -531,14 +531,37 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     v.readOnly = (v.style & ES_READONLY) != 0;
     v.hideSelection = !(v.style & ES_NOHIDESEL);
     Views()[hwnd] = std::move(view);
-    MeasureFont(v);
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     std::string text = cs && cs->lpszName ? cs->lpszName : "";
     v.legacy = kernel::HasStrayBytes(text);
     v.doc.SetText(Fit(v, text));
-    RelayoutAll(v);
-    UpdateScrollBars(v);
+    v.fontPending = true;
     return 0;
+}
+
+// The layout creation would have made, once the font is known.
+void TakeFont(View& v) {
+    MeasureFont(v);
+    RelayoutAll(v);
+    v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - VisibleRows(v)));
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+}
+
+// What creation itself sends, and a font given in place of the default, need
+// no metrics yet.
+bool NeedsFont(UINT msg) {
+    switch (msg) {
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_SHOWWINDOW:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCCALCSIZE: return false;
+    default: return true;
+    }
 }
 
 LRESULT OnSetText(View& v, LPARAM lParam) {
@@ -689,6 +712,13 @@ LRESULT OnNcDestroy(HWND hwnd) {
 
 LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = v.hwnd;
+    if (v.fontPending) {
+        if (!NeedsFont(msg)) {
+            if (msg != WM_SETFONT && msg != WM_GETFONT) return DefWindowProcA(hwnd, msg, wParam, lParam);
+        } else {
+            TakeFont(v);
+        }
+    }
     switch (msg) {
     case WM_PAINT: Paint(v); return 0;
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
@@ -750,11 +780,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Dispatch(*v, msg, wParam, lParam);
 }
 
-const View* ViewOf(HWND hwnd) { return Find(hwnd); }
+const View* ViewOf(HWND hwnd) {
+    View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
+    return v;
+}
 
 // As the middle button pastes: the caret goes to the point first.
 void InsertAt(HWND hwnd, POINT client, const std::string& text) {
     View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
     if (!v || text.empty() || v->readOnly) return;
     SetFocus(hwnd);
     std::size_t at = OffsetAtPoint(*v, client);
