@@ -701,3 +701,56 @@ TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
 }
 
 }  // namespace
+
+// The font is matched when first needed: a control given its font right after
+// creation never matches the default one, and lays its text out as one that
+// got the text after the font.
+TEST_F(EditTest, TextGivenAtCreationIsLaidOutInTheFontThatCameAfter) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += std::string(40 + i * 7, static_cast<char>('a' + i)) + (i % 3 ? " w\r\n" : "\r\n");
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_NOHIDESEL;
+    for (HFONT given : {font, static_cast<HFONT>(nullptr)}) {
+        SCOPED_TRACE(given ? "Courier" : "no font given");
+        // How the text lies with the font in place before the text comes.
+        HWND reference = CreateWindowExA(0, "EDIT", "", style, 10, 220, 400, 200, parent, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+        if (given) SendMessageA(reference, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        SendMessageA(reference, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+
+        seam::ForgetFontMatches();
+        HWND late = CreateWindowExA(0, "EDIT", text.c_str(), style, 10, 10, 400, 200, parent, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        if (given) SendMessageA(late, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        UpdateWindow(late);
+        seam::PumpUntilIdle();
+        EXPECT_EQ(seam::FontMatched(GetStockObject(SYSTEM_FONT)), given == nullptr);
+
+        LRESULT rows = SendMessageA(reference, EM_GETLINECOUNT, 0, 0);
+        EXPECT_GT(rows, 12) << "the long lines wrap";
+        EXPECT_EQ(SendMessageA(late, EM_GETLINECOUNT, 0, 0), rows);
+        SCROLLINFO want{sizeof(SCROLLINFO), SIF_ALL}, got{sizeof(SCROLLINFO), SIF_ALL};
+        GetScrollInfo(reference, SB_VERT, &want);
+        GetScrollInfo(late, SB_VERT, &got);
+        EXPECT_EQ(got.nMax, want.nMax);
+        EXPECT_EQ(got.nPage, want.nPage);
+
+        HDC dc = GetDC(late);
+        HGDIOBJ old = SelectObject(dc, given ? static_cast<HGDIOBJ>(given) : GetStockObject(SYSTEM_FONT));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(late, dc);
+        for (HWND w : {reference, late}) {
+            SetFocus(w);
+            POINT first{}, second{};
+            SendMessageA(w, EM_SETSEL, 0, 0);
+            GetCaretPos(&first);
+            auto start = static_cast<int>(SendMessageA(w, EM_LINEINDEX, 1, 0));
+            SendMessageA(w, EM_SETSEL, static_cast<WPARAM>(start), start);
+            GetCaretPos(&second);
+            EXPECT_EQ(second.y - first.y, tm.tmHeight) << (w == late ? "text at creation" : "text after the font");
+        }
+        DestroyWindow(late);
+        DestroyWindow(reference);
+    }
+}
