@@ -721,9 +721,11 @@ TEST_F(EditTest, TextGivenAtCreationIsLaidOutInTheFontThatCameAfter) {
         HWND late = CreateWindowExA(0, "EDIT", text.c_str(), style, 10, 10, 400, 200, parent, nullptr,
                                     GetModuleHandleA(nullptr), nullptr);
         if (given) SendMessageA(late, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        if (given) EXPECT_FALSE(seam::FontMatched(given)) << "nothing was drawn or asked yet";
         UpdateWindow(late);
         seam::PumpUntilIdle();
         EXPECT_EQ(seam::FontMatched(GetStockObject(SYSTEM_FONT)), given == nullptr);
+        if (given) EXPECT_TRUE(seam::FontMatched(given));
 
         LRESULT rows = SendMessageA(reference, EM_GETLINECOUNT, 0, 0);
         EXPECT_GT(rows, 12) << "the long lines wrap";

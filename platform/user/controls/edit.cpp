@@ -713,10 +713,14 @@ LRESULT OnNcDestroy(HWND hwnd) {
 LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = v.hwnd;
     if (v.fontPending) {
-        if (!NeedsFont(msg)) {
-            if (msg != WM_SETFONT && msg != WM_GETFONT) return DefWindowProcA(hwnd, msg, wParam, lParam);
-        } else {
+        if (NeedsFont(msg)) {
             TakeFont(v);
+        } else if (msg == WM_SETFONT) {
+            v.font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        } else if (msg != WM_GETFONT) {
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
     }
     switch (msg) {
