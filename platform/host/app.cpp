@@ -140,6 +140,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = new QApplication(s.argc, s.argv.data());
+    FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quillet"));

@@ -1,8 +1,13 @@
-// The desktop's font configuration is read on a thread of its own while the
-// application connects to the display and makes its windows: it is the
-// largest single cost of the first text measured, and needs nothing of Qt.
+// The desktop's font configuration is read, and Qt's list of fonts made from
+// it, on a thread of their own while the application connects to the display
+// and makes its windows: together the largest cost of the first text
+// measured. Qt's font database may be filled from any thread.
 #include <fontconfig/fontconfig.h>
 
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -13,12 +18,26 @@ namespace {
 
 struct FontSetUp {
     std::mutex lock;
+    std::condition_variable changed;
     std::thread reader;
+    bool appMade = false;   // Qt's list of fonts can be asked for
+    bool noList = false;    // the fonts are wanted now: the main thread lists them itself
 };
 
 FontSetUp& F() {
     static auto* state = new FontSetUp;
     return *state;
+}
+
+void Read() {
+    FcInit();
+    FontSetUp& f = F();
+    {
+        std::unique_lock<std::mutex> hold(f.lock);
+        f.changed.wait(hold, [&] { return f.appMade || f.noList; });
+        if (!f.appMade) return;
+    }
+    QFontDatabase::families();
 }
 
 }  // namespace
@@ -27,13 +46,30 @@ void BeginFontSetUp() {
     FontSetUp& f = F();
     std::lock_guard<std::mutex> hold(f.lock);
     if (f.reader.joinable()) return;
-    f.reader = std::thread([] { FcInit(); });
+    f.appMade = f.noList = false;
+    f.reader = std::thread(Read);
+}
+
+void FontSetUpMayListFonts() {
+    FontSetUp& f = F();
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.appMade = true;
+    }
+    f.changed.notify_all();
 }
 
 void AwaitFontSetUp() {
     FontSetUp& f = F();
-    std::lock_guard<std::mutex> hold(f.lock);
-    if (f.reader.joinable()) f.reader.join();
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        if (!f.reader.joinable()) return;
+        if (!f.appMade) f.noList = true;
+        reader = std::move(f.reader);
+    }
+    f.changed.notify_all();
+    reader.join();
 }
 
 }  // namespace host
