@@ -136,7 +136,8 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
             s.argc = static_cast<int>(s.args.size());
         }
     }
-    BeginFontSetUp();
+    // Only a desktop start is worth the thread; offscreen runs measure at once.
+    if (backend == Backend::Desktop) BeginFontSetUp();
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = new QApplication(s.argc, s.argv.data());

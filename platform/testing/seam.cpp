@@ -261,8 +261,6 @@ void StartHost() {
     static char* argv[] = {arg0, nullptr};
     std::string error;
     host::Start(1, argv, host::Backend::Offscreen, &error);
-    // No test may end the process while the fonts are still being listed.
-    host::AwaitFontSetUp();
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
     comdlg::SetPrintingStandIn(PrintingStandIn);

@@ -548,12 +548,13 @@ void TakeFont(View& v) {
     UpdateCaret(v);
 }
 
-// What creation itself sends, and a font given in place of the default, need
-// no metrics yet.
+// What creation itself sends, a font given in place of the default and a
+// whole new text need no metrics yet.
 bool NeedsFont(UINT msg) {
     switch (msg) {
     case WM_SETFONT:
     case WM_GETFONT:
+    case WM_SETTEXT:
     case WM_SHOWWINDOW:
     case WM_SIZE:
     case WM_MOVE:
@@ -574,7 +575,8 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
     v.topRow = 0;
     v.scrollX = 0;
     v.modified = false;
-    AfterWholeChange(v);
+    if (v.fontPending) InvalidateRect(v.hwnd, nullptr, TRUE);  // laid out once the font is known
+    else AfterWholeChange(v);
     Notify(v, EN_UPDATE);
     return TRUE;
 }
@@ -719,7 +721,7 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
             v.font = reinterpret_cast<HFONT>(wParam);
             if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        } else if (msg != WM_GETFONT) {
+        } else if (msg != WM_GETFONT && msg != WM_SETTEXT) {
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
     }
