@@ -86,11 +86,10 @@ public:
     void SetTextCaret(bool shown, const QRect& rect) {
         if (shown == caretShown_ && rect == caretRect_) return;
         bool wasEnabled = caretShown_;
-        QRect old = PreeditRect();
         caretShown_ = shown;
         caretRect_ = rect;
         if (!shown) preedit_.clear();
-        RepaintPreedit(old);
+        RepaintPreedit();
         if (QGuiApplication::focusObject() != this) return;
         QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
     }
@@ -278,9 +277,8 @@ private:
             PendingEvents().push_back(ev);
         }
         if (e->preeditString() != preedit_) {
-            QRect old = PreeditRect();
             preedit_ = caretShown_ ? e->preeditString() : QString();
-            RepaintPreedit(old);
+            RepaintPreedit();
         }
         e->accept();
     }
@@ -295,7 +293,7 @@ private:
     // The preedit is drawn over the window's pixels just before they are
     // shown, and what it covers is kept to be put back before anything else
     // draws or reads there.
-    void RepaintPreedit(const QRect&) {
+    void RepaintPreedit() {
         if (preeditShown_ && open_ == 0 && Fit()) {
             store_.beginPaint(preeditAt_);
             image_ = StoreImage();
