@@ -112,7 +112,7 @@ public:
             return image_;
         }
         if (!Fit()) return nullptr;
-        QRegion region = QRegion(area) & QRect(QPoint(0, 0), stored_);
+        QRegion region(area & QRect(QPoint(0, 0), stored_));
         if (preeditShown_) region |= preeditAt_;
         store_.beginPaint(region);
         image_ = StoreImage();
