@@ -26,6 +26,7 @@ class ScreenWindow;
 // Raises the dialog standing over the window; false when there is none.
 bool RaiseDialogOver(ScreenWindow* window);
 
+// Null: the dialog program again.
 void UseDialogLink(std::unique_ptr<DialogLink> link);
 // Ends the dialog program, if it runs.
 void CloseDialogLink();

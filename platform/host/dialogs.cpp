@@ -329,17 +329,14 @@ OpenDialog*& Shown() {
 
 template <typename Dialog>
 Dialog* OpenOver(Message request, ScreenWindow* owner, const char* answerTag) {
-    if (Shown()) return nullptr;  // one at a time, as the program asks them
-    DialogLink* link = Link();
-    if (!link) return nullptr;
-    if (!link->Send(request)) {
-        Drop();
-        return nullptr;
-    }
+    if (!IsRunning() || Shown()) return nullptr;  // one at a time, as the program asks them
     auto* d = new Dialog;
     d->owner = owner;
     d->answerTag = answerTag;
     Shown() = d;
+    // A dialog program that cannot start or hear us ends the dialog at once.
+    DialogLink* link = Link();
+    if (!link || !link->Send(request)) d->Fail();
     return d;
 }
 
@@ -513,6 +510,7 @@ PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
 
 // ---------------------------------------------------------------- the link
 
+// Null: the dialog program again.
 void UseDialogLink(std::unique_ptr<DialogLink> link) {
     Current() = std::move(link);
     Replaced() = Current() != nullptr;
