@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QScreen>
 #include <QWindow>
 
 #include "dialogs/dialogs.h"
@@ -32,8 +33,8 @@ QWindow* OwnerWindow(unsigned long long id) {
     return foreign;
 }
 
-// Modal to its owner, transient for it and centred on it; application modal
-// where the owner is not known.
+// Modal to its owner and transient for it; application modal where the
+// owner is not known.
 void StandOver(QDialog& d, const dialogmsg::Owner& owner) {
     QWindow* parent = OwnerWindow(owner.window);
     if (!parent) {
@@ -43,14 +44,27 @@ void StandOver(QDialog& d, const dialogmsg::Owner& owner) {
     d.winId();  // makes the dialog's QWindow
     if (d.windowHandle()) d.windowHandle()->setTransientParent(parent);
     d.setWindowModality(Qt::WindowModal);
+}
+
+// Where Qt puts a dialog over a window of its own: its middle a little above
+// and left of the window's, allowing for a frame it does not know yet, and
+// kept on the screen. Done once the dialog is shown and has its size, before
+// the desktop maps it.
+void CentreOver(QDialog& d, const dialogmsg::Owner& owner) {
     if (owner.width <= 0 || owner.height <= 0) return;
-    // Where Qt puts a dialog over a window of its own: the middle of the
-    // window's own part, the dialog's frame taken to be like the owner's.
-    d.ensurePolished();
-    d.adjustSize();
-    int frameWidth = owner.frameLeft, frameHeight = owner.frameTop;
-    d.move(owner.x + owner.width / 2 - d.width() / 2 - frameWidth,
-           owner.y + owner.height / 2 - d.height() / 2 - frameHeight);
+    constexpr int kFrameWidth = 10, kFrameHeight = 40;
+    QPoint p(owner.x + owner.width / 2 - d.width() / 2 - kFrameWidth,
+             owner.y + owner.height / 2 - d.height() / 2 - kFrameHeight);
+    QPoint centre(owner.x + owner.width / 2, owner.y + owner.height / 2);
+    if (QScreen* screen = QGuiApplication::screenAt(centre)) {
+        QRect desk = screen->availableGeometry();
+        if (p.x() + kFrameWidth + d.width() > desk.right() + 1) p.setX(desk.right() + 1 - d.width() - kFrameWidth);
+        if (p.x() < desk.x()) p.setX(desk.x());
+        if (p.y() + kFrameHeight + d.height() > desk.bottom() + 1)
+            p.setY(desk.bottom() + 1 - d.height() - kFrameHeight);
+        if (p.y() < desk.y()) p.setY(desk.y());
+    }
+    d.move(p);
 }
 
 bool ReadChooser(const wire::Message& m, host::FileChooserRequest* r) {
@@ -119,6 +133,7 @@ void Server::Show(std::unique_ptr<Open> open, const dialogmsg::Owner& owner) {
         reply_(answer);
     });
     d->show();
+    CentreOver(*d, owner);
     d->raise();
     d->activateWindow();
     if (open_ && open_->afterShow) open_->afterShow();

@@ -28,17 +28,16 @@ namespace dialogmsg {
 struct Owner {
     unsigned long long window = 0;
     int x = 0, y = 0, width = 0, height = 0;  // its own part, without the frame
-    int frameLeft = 0, frameTop = 0;           // the desktop's frame around it
 };
 
 using PageLayout = host::PrinterLayout;
 
-constexpr std::size_t kOwnerFields = 7;
+constexpr std::size_t kOwnerFields = 5;
 constexpr std::size_t kSetupFields = 9;
 
 inline void PutOwner(wire::Message& m, const Owner& o) {
     m.push_back(std::to_string(o.window));
-    for (int v : {o.x, o.y, o.width, o.height, o.frameLeft, o.frameTop}) m.push_back(wire::Num(v));
+    for (int v : {o.x, o.y, o.width, o.height}) m.push_back(wire::Num(v));
 }
 
 inline bool GetOwner(const wire::Message& m, std::size_t at, Owner* o) {
@@ -51,8 +50,7 @@ inline bool GetOwner(const wire::Message& m, std::size_t at, Owner* o) {
         return false;
     }
     return wire::ToInt(m[at + 1], &o->x) && wire::ToInt(m[at + 2], &o->y) && wire::ToInt(m[at + 3], &o->width) &&
-           wire::ToInt(m[at + 4], &o->height) && wire::ToInt(m[at + 5], &o->frameLeft) &&
-           wire::ToInt(m[at + 6], &o->frameTop);
+           wire::ToInt(m[at + 4], &o->height);
 }
 
 inline void PutSetup(wire::Message& m, const host::PrinterSetup& s) {

@@ -245,14 +245,11 @@ dialogmsg::Owner OwnerOf(ScreenWindow* owner) {
     QWindow* w = QtWindowOf(owner);
     if (!w) return o;
     QRect g = w->geometry();
-    QMargins frame = w->frameMargins();
     o.window = w->winId();
     o.x = g.x();
     o.y = g.y();
     o.width = g.width();
     o.height = g.height();
-    o.frameLeft = frame.left();
-    o.frameTop = frame.top();
     return o;
 }
 

@@ -39,7 +39,7 @@ grep -qE 'libQt6Widgets' "/proc/$helper/maps" || fail "the chooser is not the di
 centre() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^[XY]=/ { p[$1] = $2 } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 } END { print p["X"] + w / 2, p["Y"] + h / 2 }'; }
 read -r ex ey < <(centre "$id")
 read -r cx cy < <(centre "$chooser")
-awk -v a="$ex" -v b="$ey" -v c="$cx" -v d="$cy" 'BEGIN { exit !((a - c) ^ 2 < 900 && (b - d) ^ 2 < 900) }' ||
+awk -v a="$ex" -v b="$ey" -v c="$cx" -v d="$cy" 'BEGIN { exit !((a - c) ^ 2 < 2500 && (b - d) ^ 2 < 2500) }' ||
     fail "the chooser is not centred on the editor: $cx,$cy against $ex,$ey"
 
 # Killed with its chooser open: the chooser goes, the message says why.
