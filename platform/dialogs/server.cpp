@@ -2,6 +2,7 @@
 // dialog shown over the program's window, each answer written once.
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QScreen>
@@ -48,8 +49,7 @@ void StandOver(QDialog& d, const dialogmsg::Owner& owner) {
 
 // Where Qt puts a dialog over a window of its own: its middle a little above
 // and left of the window's, allowing for a frame it does not know yet, and
-// kept on the screen. Done once the dialog is shown and has its size, before
-// the desktop maps it.
+// kept on the screen.
 void CentreOver(QDialog& d, const dialogmsg::Owner& owner) {
     if (owner.width <= 0 || owner.height <= 0) return;
     constexpr int kFrameWidth = 10, kFrameHeight = 40;
@@ -66,6 +66,25 @@ void CentreOver(QDialog& d, const dialogmsg::Owner& owner) {
     }
     d.move(p);
 }
+
+// Places the dialog when it is shown: its size is Qt's by then, and the
+// desktop has not mapped it yet, so it places it as it would Qt's own.
+class CentreOnShow : public QObject {
+public:
+    CentreOnShow(QDialog* dialog, const dialogmsg::Owner& owner) : QObject(dialog), owner_(owner) {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            watched->removeEventFilter(this);
+            CentreOver(*static_cast<QDialog*>(watched), owner_);
+        }
+        return false;
+    }
+
+private:
+    dialogmsg::Owner owner_;
+};
 
 bool ReadChooser(const wire::Message& m, host::FileChooserRequest* r) {
     std::size_t at = 1 + kOwnerFields;
@@ -132,8 +151,8 @@ void Server::Show(std::unique_ptr<Open> open, const dialogmsg::Owner& owner) {
         finished_ = std::move(open_);
         reply_(answer);
     });
+    new CentreOnShow(d, owner);
     d->show();
-    CentreOver(*d, owner);
     d->raise();
     d->activateWindow();
     if (open_ && open_->afterShow) open_->afterShow();
