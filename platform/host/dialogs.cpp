@@ -100,6 +100,8 @@ public:
             // Only what is safe between fork and exec.
             dup2(pair[1], 0);
             dup2(pair[1], 1);
+            // None of the program's files stay open in it.
+            close_range(3, ~0U, 0);
             char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
             execv(path.c_str(), argv);
             _exit(127);
