@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -41,6 +42,10 @@ using wire::Message;
 constexpr const char kProgram[] = "quillet-dialogs";
 // A printer query waits this long for the print system behind it.
 constexpr int kQueryWaitMs = 30000;
+// A dialog program unused this long is ended: the next dialog starts a new
+// one in about 50 ms more, and the memory it holds (some 10 MiB of its
+// own) goes back meanwhile.
+constexpr int kIdleMs = 60000;
 
 std::string ToUtf8(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)).toStdString(); }
 std::string ToAnsi(const std::string& utf8) {
@@ -227,6 +232,22 @@ void Drop() {
     if (!Replaced()) Current().reset();
 }
 
+bool DialogShown();
+
+// Counts the dialog program's idle time from now.
+void Used() {
+    if (Replaced() || !Current()) return;
+    static QTimer* idle = nullptr;
+    if (!idle) {
+        idle = new QTimer;
+        idle->setSingleShot(true);
+        QObject::connect(idle, &QTimer::timeout, [] {
+            if (!DialogShown()) Drop();
+        });
+    }
+    idle->start(kIdleMs);
+}
+
 // One question, one answer of the expected kind, or nothing.
 std::optional<Message> Ask(const Message& question, const char* answerTag) {
     DialogLink* link = Link();
@@ -239,6 +260,7 @@ std::optional<Message> Ask(const Message& question, const char* answerTag) {
         Drop();
         return std::nullopt;
     }
+    Used();
     return answer;
 }
 
@@ -326,6 +348,8 @@ OpenDialog*& Shown() {
     return shown;
 }
 
+bool DialogShown() { return Shown() != nullptr; }
+
 template <typename Dialog>
 Dialog* OpenOver(Message request, ScreenWindow* owner, const char* answerTag) {
     if (!IsRunning() || Shown()) return nullptr;  // one at a time, as the program asks them
@@ -377,6 +401,7 @@ FileChoice CloseFileChooser(FileChooser* chooser) {
     if (!owned) return choice;
     if (Shown() == owned.get()) Shown() = nullptr;
     bool answered = owned->Close();
+    Used();
     choice.failed = owned->failed;
     const Message& a = owned->answer;
     int accepted = 0, index = 0;
@@ -481,6 +506,7 @@ PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
     if (!d) return c;
     if (Shown() == d.get()) Shown() = nullptr;
     bool answered = d->Close();
+    Used();
     c.failed = d->failed;
     if (!answered) return c;
     const Message& a = d->answer;
