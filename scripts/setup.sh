@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev libgl-dev libxkbcommon-x11-0
     # the X selections on Qt's own connection
     libxcb1-dev
+    # the font configuration read ahead of Qt
+    libfontconfig-dev
     fonts-urw-base35 fonts-dejavu-core
     # headless runs, screenshots and the end-to-end tests
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl

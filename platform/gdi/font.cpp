@@ -51,6 +51,7 @@ int DesktopPixelSize() {
 }
 
 void Measure(FontData& data) {
+    host::AwaitFontSetUp();
     const LOGFONTA& lf = data.logFont;
     QFont font(Family(lf));
     font.setStyleHint(Hint(lf.lfPitchAndFamily), QFont::PreferMatch);

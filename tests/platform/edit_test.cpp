@@ -701,3 +701,68 @@ TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
 }
 
 }  // namespace
+
+// The font is matched when first needed: a control given its font right after
+// creation never matches the default one, and lays its text out as one that
+// got the text after the font.
+TEST_F(EditTest, TextGivenBeforeTheFontIsLaidOutInTheFontThatCameAfter) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += std::string(40 + i * 7, static_cast<char>('a' + i)) + (i % 3 ? " w\r\n" : "\r\n");
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_NOHIDESEL;
+    for (HFONT given : {font, static_cast<HFONT>(nullptr)}) {
+        SCOPED_TRACE(given ? "Courier" : "no font given");
+        // How the text lies with the font in place before the text comes.
+        HWND reference = CreateWindowExA(0, "EDIT", "", style, 10, 220, 400, 200, parent, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(reference, EM_GETLINECOUNT, 0, 0);  // laid out at once from here on
+        if (given) SendMessageA(reference, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        SendMessageA(reference, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+
+        seam::ForgetFontMatches();
+        // Half the text at creation, then the font, then the whole text, as a
+        // window that loads a file before it first shows.
+        HWND late = CreateWindowExA(0, "EDIT", text.substr(0, text.size() / 2).c_str(), style, 10, 10, 400, 200,
+                                    parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (given) SendMessageA(late, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        SendMessageA(late, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (given) {
+            EXPECT_FALSE(seam::FontMatched(given)) << "nothing was drawn or asked yet";
+        }
+        UpdateWindow(late);
+        seam::PumpUntilIdle();
+        EXPECT_EQ(seam::FontMatched(GetStockObject(SYSTEM_FONT)), given == nullptr);
+        if (given) {
+            EXPECT_TRUE(seam::FontMatched(given));
+        }
+
+        LRESULT rows = SendMessageA(reference, EM_GETLINECOUNT, 0, 0);
+        EXPECT_GT(rows, 12) << "the long lines wrap";
+        EXPECT_EQ(SendMessageA(late, EM_GETLINECOUNT, 0, 0), rows);
+        SCROLLINFO want{}, got{};
+        want.cbSize = got.cbSize = sizeof(SCROLLINFO);
+        want.fMask = got.fMask = SIF_ALL;
+        GetScrollInfo(reference, SB_VERT, &want);
+        GetScrollInfo(late, SB_VERT, &got);
+        EXPECT_EQ(got.nMax, want.nMax);
+        EXPECT_EQ(got.nPage, want.nPage);
+
+        HDC dc = GetDC(late);
+        HGDIOBJ old = SelectObject(dc, given ? static_cast<HGDIOBJ>(given) : GetStockObject(SYSTEM_FONT));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(late, dc);
+        for (HWND w : {reference, late}) {
+            SetFocus(w);
+            POINT first{}, second{};
+            SendMessageA(w, EM_SETSEL, 0, 0);
+            GetCaretPos(&first);
+            auto start = static_cast<int>(SendMessageA(w, EM_LINEINDEX, 1, 0));
+            SendMessageA(w, EM_SETSEL, static_cast<WPARAM>(start), start);
+            GetCaretPos(&second);
+            EXPECT_EQ(second.y - first.y, tm.tmHeight) << (w == late ? "text before the font" : "text after the font");
+        }
+        DestroyWindow(late);
+        DestroyWindow(reference);
+    }
+}

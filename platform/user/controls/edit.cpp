@@ -531,14 +531,38 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     v.readOnly = (v.style & ES_READONLY) != 0;
     v.hideSelection = !(v.style & ES_NOHIDESEL);
     Views()[hwnd] = std::move(view);
-    MeasureFont(v);
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     std::string text = cs && cs->lpszName ? cs->lpszName : "";
     v.legacy = kernel::HasStrayBytes(text);
     v.doc.SetText(Fit(v, text));
-    RelayoutAll(v);
-    UpdateScrollBars(v);
+    v.fontPending = true;
     return 0;
+}
+
+// The layout creation would have made, once the font is known.
+void TakeFont(View& v) {
+    MeasureFont(v);
+    RelayoutAll(v);
+    v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - VisibleRows(v)));
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+}
+
+// What creation itself sends, a font given in place of the default and a
+// whole new text need no metrics yet.
+bool NeedsFont(UINT msg) {
+    switch (msg) {
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_SETTEXT:
+    case WM_SHOWWINDOW:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCCALCSIZE: return false;
+    default: return true;
+    }
 }
 
 LRESULT OnSetText(View& v, LPARAM lParam) {
@@ -551,7 +575,8 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
     v.topRow = 0;
     v.scrollX = 0;
     v.modified = false;
-    AfterWholeChange(v);
+    if (v.fontPending) InvalidateRect(v.hwnd, nullptr, TRUE);  // laid out once the font is known
+    else AfterWholeChange(v);
     Notify(v, EN_UPDATE);
     return TRUE;
 }
@@ -689,6 +714,17 @@ LRESULT OnNcDestroy(HWND hwnd) {
 
 LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = v.hwnd;
+    if (v.fontPending) {
+        if (NeedsFont(msg)) {
+            TakeFont(v);
+        } else if (msg == WM_SETFONT) {
+            v.font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        } else if (msg != WM_GETFONT && msg != WM_SETTEXT) {
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        }
+    }
     switch (msg) {
     case WM_PAINT: Paint(v); return 0;
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
@@ -750,11 +786,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Dispatch(*v, msg, wParam, lParam);
 }
 
-const View* ViewOf(HWND hwnd) { return Find(hwnd); }
+const View* ViewOf(HWND hwnd) {
+    View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
+    return v;
+}
 
 // As the middle button pastes: the caret goes to the point first.
 void InsertAt(HWND hwnd, POINT client, const std::string& text) {
     View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
     if (!v || text.empty() || v->readOnly) return;
     SetFocus(hwnd);
     std::size_t at = OffsetAtPoint(*v, client);

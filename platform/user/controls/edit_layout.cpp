@@ -120,6 +120,7 @@ int CharWidthAt(const View& v, std::size_t at, std::size_t* length) {
 }
 
 void MeasureFont(View& v) {
+    v.fontPending = false;
     v.wide.Reset();
     HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HGDIOBJ old = SelectObject(dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));

@@ -60,6 +60,9 @@ struct View {
     int lineHeight = 16;
     int ascent = 12;
     int aveCharWidth = 7;
+    // Until the first message that needs them the metrics wait, so a font
+    // replaced right after creation is never matched.
+    bool fontPending = false;
     // Advance of each byte standing alone in the font, -1 until first needed:
     // a byte is measured only when text holding it is laid out.
     mutable std::array<int, 256> widths{};
