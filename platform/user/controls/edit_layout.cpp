@@ -7,6 +7,8 @@
 // search of the fallback fonts, so measuring all 256 up front would cost more
 // than laying out a large file.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "gdi/measure.h"
 #include "kernel/codepage.h"
@@ -48,6 +50,10 @@ int MeasureWide(const View& v, char32_t ch) {
 
 std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t end) {
     std::vector<VisualLine> out;
+    if (v.wrapWidth <= 0) {
+        out.push_back(VisualLine{start, end, WidthFrom(v, 0, start, end)});
+        return out;
+    }
     const std::string& t = v.doc.Text();
     std::size_t rowStart = start, lastBreak = 0;  // lastBreak: after a space in this row
     int x = 0, xAtBreak = 0;
@@ -130,10 +136,12 @@ void MeasureFont(View& v) {
     v.aveCharWidth = std::max<int>(1, tm.tmAveCharWidth);
     v.widths.fill(-1);
     // In a fixed-pitch font every printable ASCII character has one advance.
+    v.plainAdvance = -1;
     if (!(tm.tmPitchAndFamily & TMPF_FIXED_PITCH)) {
         SIZE size{};
         GetTextExtentPoint32A(dc, "x", 1, &size);
         std::fill(v.widths.begin() + ' ', v.widths.begin() + '~' + 1, size.cx);
+        v.plainAdvance = size.cx;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -171,12 +179,39 @@ void RelayoutAll(View& v) {
     Relayout(v, 0, 0, v.doc.LineCount());
 }
 
-int TextWidth(const View& v, std::size_t from, std::size_t to) {
+std::size_t PlainEnd(const std::string& text, std::size_t from, std::size_t to) {
+    const char* p = text.data();
+    std::size_t i = from;
+    // Eight bytes at a time: a word passes when none of its bytes is below
+    // 0x20 or above 0x7E.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        std::uint64_t below = (w - ones * 0x20) & ~w & highs;
+        std::uint64_t above = ((w + ones) | w) & highs;
+        if (below | above) break;
+    }
+    while (i < to && static_cast<unsigned char>(p[i] - 0x20) < 0x5F) ++i;
+    return i;
+}
+
+int WidthFrom(const View& v, int x, std::size_t from, std::size_t to) {
     const std::string& t = v.doc.Text();
-    int x = 0;
-    for (std::size_t i = from, n = 1; i < to && i < t.size(); i += n) x = Advance(v, x, i, &n);
+    to = std::min(to, t.size());
+    for (std::size_t i = from, n = 1; i < to; i += n) {
+        if (v.plainAdvance >= 0) {
+            std::size_t plain = PlainEnd(t, i, to);
+            x += static_cast<int>(plain - i) * v.plainAdvance;
+            i = plain;
+            if (i >= to) break;
+        }
+        x = Advance(v, x, i, &n);
+    }
     return x;
 }
+
+int TextWidth(const View& v, std::size_t from, std::size_t to) { return WidthFrom(v, 0, from, to); }
 
 int RowOf(const View& v, std::size_t offset) {
     // The last row starting at or before the offset: at a wrap the caret
