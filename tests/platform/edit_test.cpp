@@ -739,6 +739,7 @@ TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
         {"Delete of a whole line end",           true,  lines,     static_cast<int>(words.size()), "\x7F"},
         {"typing in a long unwrapped line",      false, longLine,  300,  "abc\b"},
         {"Enter in a long unwrapped line",       false, longLine,  20,   "\n"},
+        {"the widest line shrinks",              false, "ab\r\n" + longLine, 300, "\b\b"},
     };
     seam::UseVirtualClock(true);
     for (const IncrementalCase& c : cases) {
@@ -783,6 +784,9 @@ TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
             EXPECT_EQ(static_cast<DWORD>(SendMessageA(fresh, EM_LINEINDEX, static_cast<WPARAM>(row), 0)), starts[row])
                 << "row " << row;
         EXPECT_EQ(selA, selB);
+        SCROLLINFO edited{sizeof edited, SIF_RANGE, 0, 0, 0, 0, 0}, laidOut = edited;
+        if (!c.wrap && GetScrollInfo(edit, SB_HORZ, &edited) && GetScrollInfo(fresh, SB_HORZ, &laidOut))
+            EXPECT_EQ(edited.nMax, laidOut.nMax) << "the sideways range follows the widest row";
         DestroyWindow(fresh);
     }
     seam::UseVirtualClock(false);

@@ -81,16 +81,6 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
     return out;
 }
 
-void Flatten(View& v) {
-    v.rows.clear();
-    v.widestRow = 0;
-    for (const auto& line : v.wraps)
-        for (const VisualLine& row : line) {
-            v.rows.push_back(row);
-            v.widestRow = std::max(v.widestRow, row.width);
-        }
-}
-
 }  // namespace
 
 int MeasureByte(const View& v, unsigned char b) {
@@ -150,25 +140,46 @@ void MeasureFont(View& v) {
 void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
     first = std::min(first, v.wraps.size());
     oldCount = std::min(oldCount, v.wraps.size() - first);
+    // The replaced lines' rows, found among the flat rows by the first one's start.
+    std::size_t firstRow = first < v.wraps.size() ? static_cast<std::size_t>(RowOf(v, v.wraps[first].front().start))
+                                                  : v.rows.size();
+    std::size_t oldRows = 0;
+    bool widestGone = false;
+    for (std::size_t line = first; line < first + oldCount; ++line) {
+        oldRows += v.wraps[line].size();
+        for (const VisualLine& row : v.wraps[line]) widestGone = widestGone || row.width >= v.widestRow;
+    }
+    std::size_t oldNextStart = first + oldCount < v.wraps.size() ? v.wraps[first + oldCount].front().start : 0;
     v.wraps.erase(v.wraps.begin() + static_cast<std::ptrdiff_t>(first),
                   v.wraps.begin() + static_cast<std::ptrdiff_t>(first + oldCount));
     std::vector<std::vector<VisualLine>> fresh;
     fresh.reserve(newCount);
-    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line)
+    std::vector<VisualLine> freshRows;
+    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line) {
         fresh.push_back(WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line)));
+        freshRows.insert(freshRows.end(), fresh.back().begin(), fresh.back().end());
+    }
     v.wraps.insert(v.wraps.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
-    // Lines after the change moved by the change's length: renumber their rows.
-    for (std::size_t line = first + fresh.size(); line < v.wraps.size(); ++line) {
-        std::size_t start = v.doc.LineStart(line);
-        auto& rows = v.wraps[line];
-        if (rows.empty() || rows.front().start == start) continue;
-        std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(rows.front().start);
-        for (VisualLine& row : rows) {
-            row.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.start) + shift);
-            row.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.end) + shift);
+    v.rows.erase(v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow),
+                 v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow + oldRows));
+    v.rows.insert(v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow), freshRows.begin(), freshRows.end());
+    // Lines after the change only moved by the change's length.
+    std::size_t after = first + fresh.size();
+    if (after < v.wraps.size()) {
+        std::size_t shift = v.doc.LineStart(after) - oldNextStart;  // wraps round for a shrink, as intended
+        if (shift) {
+            for (std::size_t line = after; line < v.wraps.size(); ++line)
+                for (VisualLine& row : v.wraps[line]) row.start += shift, row.end += shift;
+            for (std::size_t row = firstRow + freshRows.size(); row < v.rows.size(); ++row)
+                v.rows[row].start += shift, v.rows[row].end += shift;
         }
     }
-    Flatten(v);
+    if (widestGone) {
+        v.widestRow = 0;
+        for (const VisualLine& row : v.rows) v.widestRow = std::max(v.widestRow, row.width);
+    } else {
+        for (const VisualLine& row : freshRows) v.widestRow = std::max(v.widestRow, row.width);
+    }
 }
 
 void RelayoutAll(View& v) {
@@ -176,6 +187,8 @@ void RelayoutAll(View& v) {
     GetClientRect(v.hwnd, &client);
     v.wrapWidth = v.Wraps() ? std::max<int>(v.aveCharWidth, client.right - 2 * kMargin) : 0;
     v.wraps.clear();
+    v.rows.clear();
+    v.widestRow = 0;
     Relayout(v, 0, 0, v.doc.LineCount());
 }
 
