@@ -2,6 +2,7 @@
 # Start-up benchmark: how soon the release build shows a window and draws
 # it with a 64 KiB file open, and how much memory it then holds.
 #   RUNS=7 bench/startup.sh
+#   PROGRAM=/path/to/other/quillet bench/startup.sh   (times that build instead)
 # Writes a markdown table to stdout and to build/bench/startup.md.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
@@ -12,8 +13,12 @@ runs=${RUNS:-7}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number"
 
 bash scripts/setup.sh
-bash scripts/build.sh release
-program=$QUILLET_ROOT/build/release/quillet
+if [[ -n ${PROGRAM:-} ]]; then
+    program=$(realpath -- "$PROGRAM")
+else
+    bash scripts/build.sh release
+    program=$QUILLET_ROOT/build/release/quillet
+fi
 [[ -x $program ]] || die "$program was not built"
 
 out=$QUILLET_ROOT/build/bench
@@ -99,7 +104,7 @@ stats() {
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 {
-    echo "## Start-up of build/release/quillet"
+    echo "## Start-up of ${program#"$QUILLET_ROOT"/}"
     echo
     echo "$runs runs after one uncounted warm-up, each opening a $size-byte text file;"
     echo "Xvfb 1280x1024x24 without a window manager; $(nproc) cores, ${cpu:-unknown CPU}; $(date -u +%Y-%m-%d)."
