@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "gdi/measure.h"
 #include "kernel/codepage.h"
@@ -81,6 +82,20 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
     return out;
 }
 
+// Replaces `count` items of `items` at `at` with `n` from `from`, moving the
+// items after them only when the counts differ.
+template <typename T, typename It>
+void Splice(std::vector<T>& items, std::size_t at, std::size_t count, It from, std::size_t n) {
+    auto pos = items.begin() + static_cast<std::ptrdiff_t>(at);
+    if (n < count) items.erase(pos + static_cast<std::ptrdiff_t>(n), pos + static_cast<std::ptrdiff_t>(count));
+    std::size_t overwrite = std::min(n, count);
+    pos = items.begin() + static_cast<std::ptrdiff_t>(at);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(overwrite), pos);
+    if (n > count)
+        items.insert(pos + static_cast<std::ptrdiff_t>(overwrite), from + static_cast<std::ptrdiff_t>(overwrite),
+                     from + static_cast<std::ptrdiff_t>(n));
+}
+
 }  // namespace
 
 int MeasureByte(const View& v, unsigned char b) {
@@ -150,8 +165,6 @@ void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newC
         for (const VisualLine& row : v.wraps[line]) widestGone = widestGone || row.width >= v.widestRow;
     }
     std::size_t oldNextStart = first + oldCount < v.wraps.size() ? v.wraps[first + oldCount].front().start : 0;
-    v.wraps.erase(v.wraps.begin() + static_cast<std::ptrdiff_t>(first),
-                  v.wraps.begin() + static_cast<std::ptrdiff_t>(first + oldCount));
     std::vector<std::vector<VisualLine>> fresh;
     fresh.reserve(newCount);
     std::vector<VisualLine> freshRows;
@@ -159,10 +172,9 @@ void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newC
         fresh.push_back(WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line)));
         freshRows.insert(freshRows.end(), fresh.back().begin(), fresh.back().end());
     }
-    v.wraps.insert(v.wraps.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
-    v.rows.erase(v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow),
-                 v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow + oldRows));
-    v.rows.insert(v.rows.begin() + static_cast<std::ptrdiff_t>(firstRow), freshRows.begin(), freshRows.end());
+    // Most changes keep their counts of lines and rows: then nothing after them moves in memory.
+    Splice(v.wraps, first, oldCount, std::make_move_iterator(fresh.begin()), fresh.size());
+    Splice(v.rows, firstRow, oldRows, freshRows.begin(), freshRows.size());
     // Lines after the change only moved by the change's length.
     std::size_t after = first + fresh.size();
     if (after < v.wraps.size()) {
