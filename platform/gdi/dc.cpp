@@ -26,12 +26,28 @@ HDC AddDC(std::unique_ptr<DC> dc) {
     return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
 }
 
-int Surface::Width() const { return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0; }
-int Surface::Height() const { return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0; }
+int Surface::Width() const {
+    if (store) return width_;
+    return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0;
+}
+int Surface::Height() const {
+    if (store) return height_;
+    return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0;
+}
 
 void Surface::Resize(int width, int height, double newDpr) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
+    if (store) {
+        // The host sizes its pixels to this when they are next opened.
+        if (width_ == width && height_ == height && dpr == newDpr) return;
+        width_ = width;
+        height_ = height;
+        dpr = newDpr;
+        dirty.Clear();
+        MarkDirty(RECT{0, 0, width, height});
+        return;
+    }
     if (!image.isNull() && Width() == width && Height() == height && dpr == newDpr) return;
     QImage next(static_cast<int>(width * newDpr + 0.5), static_cast<int>(height * newDpr + 0.5),
                 QImage::Format_RGB32);
@@ -42,9 +58,20 @@ void Surface::Resize(int width, int height, double newDpr) {
         p.drawImage(QPoint(0, 0), image);
     }
     image = std::move(next);
+    width_ = width;
+    height_ = height;
     dpr = newDpr;
     dirty.Clear();
     MarkDirty(RECT{0, 0, width, height});
+}
+
+QImage* Surface::Open(const QRect& area) {
+    if (store) return store->Open(area);
+    return image.isNull() ? nullptr : &image;
+}
+
+void Surface::Close() {
+    if (store) store->Close();
 }
 
 void Surface::MarkDirty(const RECT& r) { dirty.Unite(r); }
@@ -80,9 +107,15 @@ Painter::Painter(DC& dc) : dc_(dc) {
         if (ok_) p_->save();
         return;
     }
-    if (dc.kind == DCKind::Info || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
-    ok_ = own_.begin(&dc.surface->image);
-    if (!ok_) return;
+    if (dc.kind == DCKind::Info || !dc.surface || dc.clip.IsEmpty()) return;
+    RECT bounds = dc.clip.Bounds();
+    target_ = dc.surface->Open(QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top));
+    ok_ = target_ && own_.begin(target_);
+    if (!ok_) {
+        if (target_) dc.surface->Close();
+        target_ = nullptr;
+        return;
+    }
     own_.setClipRegion(ToQRegion(dc.clip));
     own_.translate(dc.origin.x, dc.origin.y);
 }
@@ -94,6 +127,7 @@ Painter::~Painter() {
         return;
     }
     own_.end();
+    dc_.surface->Close();
     if (!RectEmpty(touched_)) {
         RECT r = touched_;
         r.left += dc_.origin.x;
@@ -173,9 +207,17 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     if (!dc || dc->kind == DCKind::Info || !dc->surface) return CLR_INVALID;
     POINT p{x + dc->origin.x, y + dc->origin.y};
     if (!dc->clip.Contains(p)) return CLR_INVALID;
-    const Surface& s = *dc->surface;
-    QRgb rgb = s.image.pixel(static_cast<int>(p.x * s.dpr), static_cast<int>(p.y * s.dpr));
-    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    Surface& s = *dc->surface;
+    const QImage* pixels = s.Open(QRect(p.x, p.y, 1, 1));
+    if (!pixels) return CLR_INVALID;
+    QPoint at(static_cast<int>(p.x * s.dpr), static_cast<int>(p.y * s.dpr));
+    COLORREF color = CLR_INVALID;
+    if (pixels->valid(at)) {
+        QRgb rgb = pixels->pixel(at);
+        color = RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    }
+    s.Close();
+    return color;
 }
 
 HDC CreateCompatibleDC(HDC) {

@@ -20,10 +20,25 @@
 
 namespace gdi {
 
-// The pixels of one top-level window, in logical coordinates scaled by dpr.
+// Pixels in logical coordinates scaled by dpr: a bitmap's own image, or a
+// top-level window's, which the host holds (its backing store) and lends out
+// only between Open and Close.
 struct Surface {
-    QImage image;
-    Region dirty;  // logical coordinates not yet shown by the host
+    // The host's side of a window surface.
+    class Store {
+    public:
+        // The pixels, ready to be drawn or read inside `area` (logical);
+        // null when there are none yet.
+        virtual QImage* Open(const QRect& area) = 0;
+        virtual void Close() = 0;
+
+    protected:
+        ~Store() = default;
+    };
+
+    QImage image;            // a bitmap's pixels; unused while a store holds them
+    Store* store = nullptr;  // set by the host for as long as its window lives
+    Region dirty;            // logical coordinates not yet shown by the host
     double dpr = 1.0;
 
     int Width() const;
@@ -31,6 +46,11 @@ struct Surface {
     // Keeps the pixels that still fit; new parts are white until painted.
     void Resize(int width, int height, double dpr);
     void MarkDirty(const RECT& r);
+    QImage* Open(const QRect& area);
+    void Close();
+
+private:
+    int width_ = 0, height_ = 0;  // a store's size, logical
 };
 
 enum class ObjectKind { Brush, Pen, Font, Bitmap };
@@ -125,6 +145,7 @@ private:
     DC& dc_;
     QPainter own_;
     QPainter* p_ = &own_;  // a printer's page painter is borrowed
+    QImage* target_ = nullptr;  // the surface's pixels while open
     bool ok_ = false;
     RECT touched_{0, 0, 0, 0};
 };

@@ -1,6 +1,7 @@
-// One host window per top-level window. It shows the window's surface and turns
-// Qt's events into host events for the window manager; it never calls into the
-// window manager itself.
+// One host window per top-level window. It holds the window's pixels in Qt's
+// backing store, which window DCs draw into, shows them, and turns Qt's events
+// into host events for the window manager; it never calls into the window
+// manager itself.
 #include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -35,10 +36,11 @@
 
 namespace host {
 
-class ScreenWindow : public QWindow {
+class ScreenWindow : public QWindow, public gdi::Surface::Store {
 public:
     ScreenWindow(HWND hwnd, const WindowLook& look, std::shared_ptr<gdi::Surface> surface)
         : hwnd_(hwnd), surface_(std::move(surface)), store_(this) {
+        surface_->store = this;
         setSurfaceType(QSurface::RasterSurface);
         Qt::WindowFlags flags;
         if (look.popup && look.noActivate) {
@@ -62,6 +64,8 @@ public:
         minimizable_ = look.popup || look.minimizeBox;
     }
 
+    ~ScreenWindow() override { surface_->store = nullptr; }
+
     HWND Hwnd() const { return hwnd_; }
     // Screen readers start here (accessible.cpp); a plain QWindow has none.
     QAccessibleInterface* accessibleRoot() const override {
@@ -82,22 +86,49 @@ public:
     void SetTextCaret(bool shown, const QRect& rect) {
         if (shown == caretShown_ && rect == caretRect_) return;
         bool wasEnabled = caretShown_;
-        QRect old = PreeditRect();
         caretShown_ = shown;
         caretRect_ = rect;
         if (!shown) preedit_.clear();
-        RepaintPreedit(old);
+        RepaintPreedit();
         if (QGuiApplication::focusObject() != this) return;
         QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
     }
 
     void PresentDirty() {
         gdi::Surface& s = *surface_;
-        if (s.dirty.IsEmpty()) return;
+        if (s.dirty.IsEmpty() && (preeditShown_ || preedit_.isEmpty())) return;
         if (!isExposed()) return;  // kept dirty; the next expose shows everything anyway
         QRegion region = gdi::ToQRegion(s.dirty);
         s.dirty.Clear();
-        Paint(region);
+        Show(region);
+    }
+
+    // Drawing goes straight into the backing store. Qt wants every write
+    // between beginPaint and endPaint of the region written: on X11 the
+    // store may be shared memory that the server still reads from a flush.
+    QImage* Open(const QRect& area) override {
+        if (open_ > 0) {
+            ++open_;  // inside another call's opening, which holds the store already
+            return image_;
+        }
+        if (!Fit()) return nullptr;
+        QRegion region(area & QRect(QPoint(0, 0), stored_));
+        if (preeditShown_) region |= preeditAt_;
+        store_.beginPaint(region);
+        image_ = StoreImage();
+        if (!image_) {
+            store_.endPaint();
+            return nullptr;
+        }
+        LiftPreedit();  // drawing and reading see the window's own pixels
+        open_ = 1;
+        return image_;
+    }
+
+    void Close() override {
+        if (open_ == 0 || --open_ > 0) return;
+        image_ = nullptr;
+        store_.endPaint();
     }
 
 protected:
@@ -117,7 +148,7 @@ protected:
             break;
         case QEvent::ApplicationPaletteChange: Post(Event::Type::PaletteChange); break;
         case QEvent::ApplicationFontChange: Post(Event::Type::FontChange); break;
-        case QEvent::UpdateRequest: Paint(QRegion(QRect(QPoint(0, 0), size()))); return true;
+        case QEvent::UpdateRequest: Show(QRegion(QRect(QPoint(0, 0), size()))); return true;
         case QEvent::InputMethodQuery: AnswerInputMethod(static_cast<QInputMethodQueryEvent*>(e)); return true;
         case QEvent::InputMethod: TakeInputMethod(static_cast<QInputMethodEvent*>(e)); return true;
         case QEvent::DragEnter:
@@ -131,14 +162,13 @@ protected:
 
     void exposeEvent(QExposeEvent*) override {
         if (!isExposed()) return;
-        Paint(QRegion(QRect(QPoint(0, 0), size())));
+        Show(QRegion(QRect(QPoint(0, 0), size())));
         Post(Event::Type::Expose);
     }
 
-    void resizeEvent(QResizeEvent*) override {
-        store_.resize(size());
-        PostGeometry();
-    }
+    // The store follows the window manager's size (Fit), not Qt's, which
+    // arrives later: drawing is in the window manager's coordinates.
+    void resizeEvent(QResizeEvent*) override { PostGeometry(); }
     void moveEvent(QMoveEvent*) override { PostGeometry(); }
 
     void mousePressEvent(QMouseEvent* e) override { PostMouse(Event::Type::MouseDown, e); }
@@ -247,9 +277,8 @@ private:
             PendingEvents().push_back(ev);
         }
         if (e->preeditString() != preedit_) {
-            QRect old = PreeditRect();
             preedit_ = caretShown_ ? e->preeditString() : QString();
-            RepaintPreedit(old);
+            RepaintPreedit();
         }
         e->accept();
     }
@@ -261,10 +290,50 @@ private:
         return QRect(caretRect_.left(), caretRect_.top(), fm.horizontalAdvance(preedit_) + 4, height);
     }
 
-    // Where the preedit was and where it is now.
-    void RepaintPreedit(const QRect& old) {
-        QRegion r = QRegion(old) | QRegion(PreeditRect());
-        if (!r.isEmpty()) Paint(r);
+    // The preedit is drawn over the window's pixels just before they are
+    // shown, and what it covers is kept to be put back before anything else
+    // draws or reads there.
+    void RepaintPreedit() {
+        if (preeditShown_ && open_ == 0 && Fit()) {
+            store_.beginPaint(preeditAt_);
+            image_ = StoreImage();
+            LiftPreedit();
+            image_ = nullptr;
+            store_.endPaint();
+        }
+        PresentDirty();
+    }
+
+    void LiftPreedit() {
+        if (!preeditShown_ || !image_) return;
+        {
+            QPainter p(image_);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(preeditAt_.topLeft(), under_);
+        }
+        surface_->MarkDirty(RECT{preeditAt_.left(), preeditAt_.top(), preeditAt_.right() + 1, preeditAt_.bottom() + 1});
+        preeditShown_ = false;
+        under_ = QImage();
+    }
+
+    // Where it was drawn now, or an empty rectangle.
+    QRect OverlayPreedit() {
+        QRect r = PreeditRect() & QRect(QPoint(0, 0), stored_);
+        if (preeditShown_ || r.isEmpty()) return {};
+        store_.beginPaint(r);
+        QImage* image = StoreImage();
+        if (image) {
+            double dpr = image->devicePixelRatio();
+            under_ = image->copy(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
+            under_.setDevicePixelRatio(dpr);
+            QPainter p(image);
+            DrawPreedit(p);
+        }
+        store_.endPaint();
+        if (!image) return {};
+        preeditAt_ = r;
+        preeditShown_ = true;
+        return r;
     }
 
     // The text being composed, underlined on a box of its own over the caret.
@@ -317,26 +386,65 @@ private:
         PendingEvents().push_back(std::move(ev));
     }
 
-    void Paint(const QRegion& region) {
-        if (!isExposed() || surface_->image.isNull()) return;
-        if (store_.size() != size()) store_.resize(size());
-        store_.beginPaint(region);
+    QImage* StoreImage() {
         QPaintDevice* device = store_.paintDevice();
-        {
-            QPainter p(device);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& r : region) {
-                p.drawImage(r, surface_->image, QRectF(r.topLeft() * surface_->dpr, r.size() * surface_->dpr));
+        return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    }
+
+    // Sizes the store to the surface. A new size loses the store's pixels;
+    // those that still fit are put back, the rest is white until painted.
+    bool Fit() {
+        const gdi::Surface& s = *surface_;
+        QSize want(s.Width(), s.Height());
+        if (want.isEmpty()) return false;
+        if (want == stored_ && s.dpr == storedDpr_) return true;
+        QImage keep;
+        if (!stored_.isEmpty()) {
+            QRect fits = QRect(QPoint(0, 0), stored_) & QRect(QPoint(0, 0), want);
+            store_.beginPaint(fits);
+            image_ = StoreImage();
+            LiftPreedit();
+            if (image_ && s.dpr == storedDpr_) {
+                keep = image_->copy(QRectF(QPointF(0, 0), QSizeF(fits.size()) * s.dpr).toAlignedRect());
+                keep.setDevicePixelRatio(s.dpr);
             }
-            DrawPreedit(p);
+            image_ = nullptr;
+            store_.endPaint();
+        }
+        store_.resize(want);
+        QRect all(QPoint(0, 0), want);
+        store_.beginPaint(all);
+        QImage* image = StoreImage();
+        if (image) {
+            QPainter p(image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(all, Qt::white);
+            if (!keep.isNull()) p.drawImage(QPoint(0, 0), keep);
         }
         store_.endPaint();
+        if (!image) return false;
+        stored_ = want;
+        storedDpr_ = s.dpr;
+        preeditShown_ = false;
+        return true;
+    }
+
+    void Show(QRegion region) {
+        if (!isExposed() || open_ > 0 || !Fit()) return;
+        region |= OverlayPreedit();
         store_.flush(region);
     }
 
     HWND hwnd_;
     std::shared_ptr<gdi::Surface> surface_;
     QBackingStore store_;
+    QSize stored_;  // the store's pixels are the surface's at this size
+    double storedDpr_ = 0;
+    int open_ = 0;  // Open calls not yet closed
+    QImage* image_ = nullptr;
+    bool preeditShown_ = false;  // drawn over the pixels at preeditAt_
+    QRect preeditAt_;
+    QImage under_;  // what the preedit covers
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
     bool caretShown_ = false;

@@ -508,18 +508,21 @@ Image PixelsOf(wm::Window* w, const RECT& area) {
     wm::Window* top = wm::TopLevelOf(w);
     if (!top->surface) return out;
     POINT o = wm::SurfaceOrigin(w);
-    const gdi::Surface& s = *top->surface;
+    gdi::Surface& s = *top->surface;
     out.width = area.right - area.left;
     out.height = area.bottom - area.top;
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, CLR_INVALID);
+    const QImage* image = s.Open(QRect(o.x + area.left, o.y + area.top, out.width, out.height));
+    if (!image) return out;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             int sx = static_cast<int>((o.x + area.left + x) * s.dpr);
             int sy = static_cast<int>((o.y + area.top + y) * s.dpr);
-            if (sx < 0 || sy < 0 || sx >= s.image.width() || sy >= s.image.height()) continue;
-            QRgb p = s.image.pixel(sx, sy);
+            if (sx < 0 || sy < 0 || sx >= image->width() || sy >= image->height()) continue;
+            QRgb p = image->pixel(sx, sy);
             out.pixels[static_cast<std::size_t>(y) * out.width + x] = RGB(qRed(p), qGreen(p), qBlue(p));
         }
+    s.Close();
     return out;
 }
 

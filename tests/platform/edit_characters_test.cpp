@@ -329,9 +329,11 @@ TEST_F(EditCharacters, AnInputMethodCommitsAtTheCaretItIsToldOf) {
         return window->screen()->grabWindow(window->winId()).toImage().copy(at.x() + 2, at.y(), 40, 12);
     };
     QImage before = shot();
+    seam::Image own = seam::ClientPixels(edit);
     QInputMethodEvent showing(QStringLiteral("WWWW"), {});
     QGuiApplication::sendEvent(window, &showing);
     EXPECT_NE(shot(), before) << "the preedit text is drawn there";
+    EXPECT_EQ(seam::ClientPixels(edit).pixels, own.pixels) << "over the window's pixels, not into them";
     QInputMethodEvent dropped(QString(), {});
     QGuiApplication::sendEvent(window, &dropped);
     EXPECT_EQ(shot(), before) << "and goes when dropped";

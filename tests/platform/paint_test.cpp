@@ -230,4 +230,39 @@ TEST_F(Painting, AClientEdgeIsDrawnAroundTheClientArea) {
     EXPECT_EQ(Pixel(child, 0, 0), kGreen);
 }
 
+TEST_F(Painting, AResizeKeepsThePixelsThatStillFitAndPaintsTheNewStrips) {
+    RECT client;
+    GetClientRect(top, &client);
+    Blacken(top);  // drawn outside WM_PAINT: only the pixels themselves remember it
+    seam::HostResize(top, client.right + 60, client.bottom + 40);
+    EXPECT_EQ(Pixel(top, 10, 10), kBlack) << "growing lost the old pixels";
+    EXPECT_EQ(Pixel(top, client.right - 1, client.bottom - 1), kBlack);
+    EXPECT_EQ(Pixel(top, client.right + 30, 10), rec::kBackground) << "the new strip is painted";
+    EXPECT_EQ(Pixel(top, 10, client.bottom + 20), rec::kBackground);
+    seam::HostResize(top, client.right - 50, client.bottom - 50);
+    EXPECT_EQ(Pixel(top, client.right - 51, client.bottom - 51), kBlack) << "shrinking lost the old pixels";
+}
+
+TEST_F(Painting, BitBltCopiesAWindowsOwnPixelsWithinItAndOut) {
+    HDC hdc = GetDC(top);
+    Fill(hdc, {0, 0, 10, 10}, kRed);
+    ASSERT_TRUE(BitBlt(hdc, 20, 5, 10, 10, hdc, 0, 0, SRCCOPY));
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP bitmap = CreateCompatibleBitmap(hdc, 10, 10);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    ASSERT_TRUE(BitBlt(mem, 0, 0, 10, 10, hdc, 15, 5, SRCCOPY));
+    EXPECT_EQ(GetPixel(hdc, 25, 10), kRed);
+    ReleaseDC(top, hdc);
+    seam::PumpUntilIdle();
+    EXPECT_EQ(Pixel(top, 20, 5), kRed);
+    EXPECT_EQ(Pixel(top, 29, 14), kRed);
+    EXPECT_EQ(Pixel(top, 19, 5), rec::kBackground);
+    EXPECT_EQ(Pixel(top, 25, 15), rec::kBackground);
+    EXPECT_EQ(GetPixel(mem, 4, 0), rec::kBackground) << "read back from the window";
+    EXPECT_EQ(GetPixel(mem, 5, 9), kRed);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+}
+
 }  // namespace
