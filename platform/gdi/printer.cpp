@@ -1,19 +1,20 @@
 // Printer DCs and print jobs. StartDocA, StartPage, EndPage, EndDoc and
 // AbortDoc move the DC's job through None -> Open -> InPage -> Open -> None
 // and pass each step to the DC's device once; a call out of order fails and
-// the device never sees it. The Qt device paints on a QPrinter; a PDF file
-// is written beside its name and renamed over it only when the job ends
-// well, so an abandoned job leaves no half document and no lost file. A job
-// for a CUPS queue is written to a file of its own and handed to the queue
-// only at its end: Qt's engine cannot take back a job once begun.
+// the device never sees it. The Qt device writes a PDF in the printer's
+// resolution on the printer's sheet; a PDF file is written beside its name
+// and renamed over it only when the job ends well, so an abandoned job
+// leaves no half document and no lost file. A job for a CUPS queue is
+// written to a file of its own and handed to the queue only at its end.
 #include <platform/gdi.h>
 
-#include <QFile>
-#include <QPainter>
-#include <QPrinter>
-#include <QTemporaryFile>
-
 #include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -45,15 +46,18 @@ PrintFileFn CupsPrintFile() {
     return fn;
 }
 
-bool SubmitToQueue(const QString& queue, const QString& file, const QString& title, const QPrinter& p) {
+// Duplex modes as a printer choice counts them.
+constexpr int kDuplexLongSide = 2, kDuplexShortSide = 3;
+
+bool SubmitToQueue(const QString& queue, const QString& file, const QString& title, const host::PrinterSetup& s) {
     PrintFileFn submit = CupsPrintFile();
     if (!submit) return false;
-    std::string copies = std::to_string(p.copyCount());
-    std::string sides = p.duplex() == QPrinter::DuplexLongSide    ? "two-sided-long-edge"
-                        : p.duplex() == QPrinter::DuplexShortSide ? "two-sided-short-edge"
-                                                                  : "one-sided";
-    std::string color = p.colorMode() == QPrinter::Color ? "color" : "monochrome";
-    std::string collate = p.collateCopies() ? "true" : "false";
+    std::string copies = std::to_string(s.copies > 0 ? s.copies : 1);
+    std::string sides = s.duplex == kDuplexLongSide    ? "two-sided-long-edge"
+                        : s.duplex == kDuplexShortSide ? "two-sided-short-edge"
+                                                       : "one-sided";
+    std::string color = s.color ? "color" : "monochrome";
+    std::string collate = s.collate ? "true" : "false";
     CupsOption options[] = {
         {const_cast<char*>("copies"), copies.data()},
         {const_cast<char*>("collate"), collate.data()},
@@ -64,34 +68,49 @@ bool SubmitToQueue(const QString& queue, const QString& file, const QString& tit
     return submit(nullptr, q.constData(), f.constData(), t.constData(), 4, options) > 0;
 }
 
+QPageLayout PageLayoutOf(const host::PrinterLayout& l) {
+    QPageSize size = l.sizeId >= 0 && l.sizeId != QPageSize::Custom
+                         ? QPageSize(static_cast<QPageSize::PageSizeId>(l.sizeId))
+                         : QPageSize(QSizeF(l.width, l.height), QPageSize::Point);
+    return QPageLayout(size, l.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(l.left, l.top, l.right, l.bottom), QPageLayout::Point);
+}
+
 class QtDevice : public PrintDevice {
 public:
-    explicit QtDevice(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+    QtDevice(const host::PrinterSetup& setup, const host::PrinterLayout& layout)
+        : setup_(setup), layout_(PageLayoutOf(layout)), resolution_(layout.resolution) {}
     ~QtDevice() override { Abandon(); }
 
     PrinterCapabilities Capabilities() const override {
-        QRectF paper = printer_->paperRect(QPrinter::DevicePixel);
-        QRectF page = printer_->pageRect(QPrinter::DevicePixel);
+        QRect paper = layout_.fullRectPixels(resolution_);
+        QRect page = layout_.paintRectPixels(resolution_);
         PrinterCapabilities c;
-        c.paperWidth = qRound(paper.width());
-        c.paperHeight = qRound(paper.height());
-        c.offsetX = qRound(page.left() - paper.left());
-        c.offsetY = qRound(page.top() - paper.top());
-        c.printableWidth = qRound(page.width());
-        c.printableHeight = qRound(page.height());
-        c.dpiX = c.dpiY = printer_->resolution();
+        c.paperWidth = paper.width();
+        c.paperHeight = paper.height();
+        c.offsetX = page.left() - paper.left();
+        c.offsetY = page.top() - paper.top();
+        c.printableWidth = page.width();
+        c.printableHeight = page.height();
+        c.dpiX = c.dpiY = resolution_;
         return c;
     }
 
     bool BeginDocument(const std::string& name, const std::string& output) override {
-        printer_->setDocName(FromAnsi(name));
-        if (!output.empty()) {
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setOutputFileName(FromAnsi(output));
+        title_ = FromAnsi(name);
+        // An output file named for the job takes it, whatever the printer.
+        if (!output.empty() || setup_.queue.empty()) {
+            queue_.clear();
+            if (!BeginFile(FromAnsi(output.empty() ? setup_.outputFile : output))) return false;
+        } else if (!BeginQueueFile()) {
+            return false;
         }
-        if (printer_->outputFormat() == QPrinter::PdfFormat && !BeginFile()) return false;
-        if (printer_->outputFormat() == QPrinter::NativeFormat && !BeginQueueFile()) return false;
-        if (!painter_.begin(printer_.get())) {
+        writer_ = std::make_unique<QPdfWriter>(part_);
+        writer_->setResolution(resolution_);
+        writer_->setPageLayout(layout_);
+        writer_->setTitle(title_);
+        if (!painter_.begin(writer_.get())) {
+            writer_.reset();
             DropPart();
             return false;
         }
@@ -101,7 +120,7 @@ public:
 
     // The first page comes with the painter; each later one is asked for.
     bool BeginPage() override {
-        if (pages_ > 0 && !printer_->newPage()) return false;
+        if (pages_ > 0 && !writer_->newPage()) return false;
         ++pages_;
         return true;
     }
@@ -110,8 +129,9 @@ public:
 
     bool FinishDocument() override {
         bool ok = painter_.end();
+        writer_.reset();
         if (!queue_.isEmpty()) {
-            ok = ok && SubmitToQueue(queue_, part_, printer_->docName(), *printer_);
+            ok = ok && SubmitToQueue(queue_, part_, title_, setup_);
             DropPart();
             return ok;
         }
@@ -125,8 +145,8 @@ public:
 
     void Abandon() override {
         if (!painter_.isActive()) return;
-        printer_->abort();
         painter_.end();
+        writer_.reset();
         DropPart();
     }
 
@@ -135,27 +155,24 @@ public:
 
 private:
     // The PDF goes to a new file in the same folder until the job is done.
-    bool BeginFile() {
-        final_ = printer_->outputFileName();
+    bool BeginFile(const QString& file) {
+        final_ = file;
         if (final_.isEmpty()) return false;
         QTemporaryFile part(final_ + QStringLiteral(".XXXXXX"));
         part.setAutoRemove(false);
         if (!part.open()) return false;
         part_ = part.fileName();
         part.close();
-        printer_->setOutputFileName(part_);
         return true;
     }
 
-    // Without a ".pdf" ending the printer stays the queue's, with its paper.
     bool BeginQueueFile() {
-        queue_ = printer_->printerName();
+        queue_ = FromAnsi(setup_.queue);
         QTemporaryFile part(QDir::tempPath() + QStringLiteral("/quillet-print-XXXXXX"));
         part.setAutoRemove(false);
-        if (queue_.isEmpty() || !part.open()) return false;
+        if (!part.open()) return false;
         part_ = part.fileName();
         part.close();
-        printer_->setOutputFileName(part_);
         return true;
     }
 
@@ -175,9 +192,13 @@ private:
         part_.clear();
     }
 
-    std::unique_ptr<QPrinter> printer_;
+    host::PrinterSetup setup_;
+    QPageLayout layout_;
+    int resolution_;
+    std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     int pages_ = 0;
+    QString title_;
     QString final_;
     QString part_;
     QString queue_;  // a CUPS queue's job, handed over at its end
@@ -212,7 +233,9 @@ HDC CreatePrinterDC(std::shared_ptr<PrintDevice> device) {
 }
 
 std::shared_ptr<PrintDevice> QtPrintDevice(const host::PrinterSetup& setup) {
-    return std::make_shared<QtDevice>(host::MakePrinter(setup));
+    host::PrinterLayout layout;
+    if (!host::LayoutOf(setup, &layout)) return nullptr;
+    return std::make_shared<QtDevice>(setup, layout);
 }
 
 QPainter* PagePainter(DC& dc) { return dc.printer ? dc.printer->Page() : nullptr; }

@@ -1,5 +1,5 @@
 // Printer DCs. A printer DC drives a PrintDevice through a print job: the
-// real one paints pages on a QPrinter (a CUPS queue or a PDF file), the
+// real one writes a PDF (for a CUPS queue or as a file), the
 // testing seam's records them. The DC keeps the job's state, so the device
 // sees its calls only in a sound order.
 #pragma once
@@ -45,7 +45,7 @@ public:
 };
 
 HDC CreatePrinterDC(std::shared_ptr<PrintDevice> device);
-// The QPrinter device of a printer choice.
+// The PDF device of a printer choice; null when its sheet cannot be learnt.
 std::shared_ptr<PrintDevice> QtPrintDevice(const host::PrinterSetup& setup);
 
 QPainter* PagePainter(DC& dc);

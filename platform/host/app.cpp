@@ -2,16 +2,20 @@
 // screens, palette, pointer, session end. Before Start and after Stop the
 // answers are those of a plain 1024 by 768 desktop so code running outside
 // WinMain still works.
-#include <QApplication>
-#include <QIcon>
-#include <QStyle>
 #include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyleHints>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,13 +27,15 @@
 #include <cstring>
 
 #include "host/accessible.h"
+#include "host/dialog_link.h"
 #include "host/host.h"
 
 namespace host {
 namespace {
 
 struct AppState {
-    QApplication* app = nullptr;
+    QGuiApplication* app = nullptr;
+    ApplicationMaker make = nullptr;
     std::deque<Event> events;
     bool (*endSession)() = nullptr;
     bool startingUp = false;
@@ -138,10 +144,10 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     }
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
-    s.app = new QApplication(s.argc, s.argv.data());
+    s.app = s.make ? s.make(s.argc, s.argv.data()) : new QGuiApplication(s.argc, s.argv.data());
     qInstallMessageHandler(s.previousHandler);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QStringLiteral("quillet"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
     // Wayland compositors match windows to the .desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
@@ -156,20 +162,29 @@ void Stop() {
     AppState& s = S();
     if (!s.app) return;
     s.events.clear();
+    CloseDialogLink();
     delete s.app;
     s.app = nullptr;
 }
 
 bool IsRunning() { return S().app != nullptr; }
 
+void SetApplicationMaker(ApplicationMaker make) { S().make = make; }
+
 int& Beeps() {
     static int beeps = 0;
     return beeps;
 }
 
+// The X server's bell on Qt's own connection; other desktops have none to ring.
 void Beep() {
     ++Beeps();
-    if (S().app) QApplication::beep();
+    if (!S().app) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    xcb_bell(c, 0);
+    xcb_flush(c);
 }
 
 int BeepCount() { return Beeps(); }
@@ -276,26 +291,89 @@ POINT CursorPos() {
     return POINT{p.x(), p.y()};
 }
 
+namespace {
+
+// Our own picture where the icon theme has none: a disc or a triangle with
+// its sign, in the colours such icons have everywhere.
+QImage DrawnIcon(int iconId, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    auto sign = [&p](const QString& text, QColor color, QRectF box) {
+        QFont font(QStringLiteral("Sans"));
+        font.setBold(true);
+        font.setPixelSize(20);
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(box, Qt::AlignCenter, text);
+    };
+    QRectF disc(1.5, 1.5, 29, 29);
+    switch (iconId) {
+    case 32513: {  // error: a white cross on red
+        p.setPen(QPen(QColor(0x8e, 0x1b, 0x1b), 1));
+        p.setBrush(QColor(0xd8, 0x2f, 0x2f));
+        p.drawEllipse(disc);
+        p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
+        p.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
+        break;
+    }
+    case 32514:  // question
+    case 32516:  // information
+        p.setPen(QPen(QColor(0x1a, 0x4a, 0x8a), 1));
+        p.setBrush(QColor(0x2f, 0x6f, 0xc8));
+        p.drawEllipse(disc);
+        sign(iconId == 32514 ? QStringLiteral("?") : QStringLiteral("i"), Qt::white, disc);
+        break;
+    case 32515: {  // warning: a black sign on a yellow triangle
+        QPainterPath triangle;
+        triangle.moveTo(16, 2);
+        triangle.lineTo(30.5, 29);
+        triangle.lineTo(1.5, 29);
+        triangle.closeSubpath();
+        p.setPen(QPen(QColor(0x9a, 0x74, 0x00), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(0xf4, 0xc4, 0x20));
+        p.drawPath(triangle);
+        sign(QStringLiteral("!"), Qt::black, QRectF(1.5, 9, 29, 20));
+        break;
+    }
+    default: {  // a program: a window with its title bar
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 5.5, 25, 21));
+        p.setBrush(QColor(0x2f, 0x6f, 0xc8));
+        p.drawRect(QRectF(3.5, 5.5, 25, 5));
+        break;
+    }
+    }
+    return image;
+}
+
+}  // namespace
+
 QImage SystemIconImage(int iconId, int size) {
     if (!S().app) return {};
     struct Row {
         int id;
         const char* theme;
-        QStyle::StandardPixmap fallback;
     };
-    // icon          theme name             the style's own picture
     static const Row kRows[] = {
-        {32512, "application-x-executable", QStyle::SP_DesktopIcon},
-        {32513, "dialog-error", QStyle::SP_MessageBoxCritical},
-        {32514, "dialog-question", QStyle::SP_MessageBoxQuestion},
-        {32515, "dialog-warning", QStyle::SP_MessageBoxWarning},
-        {32516, "dialog-information", QStyle::SP_MessageBoxInformation},
+        {32512, "application-x-executable"},
+        {32513, "dialog-error"},
+        {32514, "dialog-question"},
+        {32515, "dialog-warning"},
+        {32516, "dialog-information"},
     };
     for (const Row& row : kRows) {
         if (row.id != iconId) continue;
         QIcon icon = QIcon::fromTheme(QLatin1String(row.theme));
-        if (icon.isNull()) icon = QApplication::style()->standardIcon(row.fallback);
-        return icon.pixmap(size, size).toImage();
+        if (!icon.isNull()) {
+            QImage image = icon.pixmap(size, size).toImage();
+            if (!image.isNull()) return image;
+        }
+        return DrawnIcon(iconId, size);
     }
     return {};
 }

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QImage;
-class QPrinter;
 class QWindow;
 
 namespace gdi {
@@ -151,8 +150,8 @@ bool ActivateModalOver(ScreenWindow* window);
 
 // ---------------------------------------------------------------- file chooser
 
-// Qt's file chooser, shown without a loop of its own: the caller runs the
-// modal loop until FileChooserFinished and then closes it. Texts are ANSI.
+// Qt's file chooser, shown by the dialog program: the caller runs the modal
+// loop until FileChooserFinished and then closes it. Texts are ANSI.
 struct FileChooserRequest {
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
@@ -169,6 +168,7 @@ struct FileChoice {
     bool accepted = false;
     std::u32string path;                   // as the desktop has it
     std::size_t filterIndex = 0;           // the filter showing at the end
+    bool failed = false;                   // the dialog program died or spoke nonsense
 };
 class FileChooser;
 // Null without a host.
@@ -196,8 +196,17 @@ struct PrinterSetup {
 
 // The desktop's default queue, else the first one, else a PDF file.
 PrinterSetup DefaultPrinter();
-// A QPrinter set up as the choice says, in the printer's high resolution.
-std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& setup);
+// The sheet a printer choice prints on, in the printer's high resolution:
+// lengths in points of the portrait sheet, the smallest margins as oriented.
+struct PrinterLayout {
+    int resolution = 0;
+    int sizeId = -1;  // a QPageSize id
+    double width = 0, height = 0;
+    bool landscape = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+// False when the printer system cannot be asked.
+bool LayoutOf(const PrinterSetup& setup, PrinterLayout* layout);
 // True when the queue exists (a PDF file always does).
 bool PrinterExists(const PrinterSetup& setup);
 
@@ -211,8 +220,8 @@ PageFacts PageOf(const PrinterSetup& setup, MarginUnit unit);
 // What the desktop measures in: inches where the locale does, else millimetres.
 MarginUnit LocaleMarginUnit();
 
-// Qt's print and page-setup dialogs, shown without a loop of their own: the
-// caller runs the modal loop until PrintingDialogFinished, then closes it.
+// Qt's print and page-setup dialogs, shown by the dialog program: the caller
+// runs the modal loop until PrintingDialogFinished, then closes it.
 struct PrintRequest {
     PrinterSetup setup;
     bool offerSelection = true;
@@ -234,6 +243,7 @@ struct PrintingChoice {
     bool collate = false;
     int copies = 1;
     double left = 0, top = 0, right = 0, bottom = 0;  // page setup, in its unit
+    bool failed = false;  // the dialog program died or spoke nonsense
 };
 class PrintingDialog;
 // Null without a host.

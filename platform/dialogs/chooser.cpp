@@ -1,7 +1,7 @@
 // Qt's file chooser for the Open and Save As dialogs. Qt's own widget, not the
 // desktop's native one, so it behaves alike everywhere and can be driven by
-// tests; shown without exec(), whose loop would not serve our queue. The
-// caller runs the one modal loop until the chooser has finished.
+// tests; shown without exec(), so the dialog program keeps reading requests
+// while it is open.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -9,15 +9,17 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QStringList>
 #include <QWindow>
 
 #include <memory>
 
-#include "host/host.h"
-#include "kernel/codepage.h"
+#include "dialogs/dialogs.h"
 
-namespace host {
+namespace dialogs {
+
+using host::FileChooserRequest;
 
 namespace {
 
@@ -86,15 +88,9 @@ private:
 
 }  // namespace
 
-class FileChooser {
-public:
-    ChooserDialog dialog;
-    bool finished = false;
-};
-
 namespace {
 
-QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 // Paths are bytes for the file system; Qt reads them as it reads names on disk.
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
@@ -102,64 +98,37 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setIconProvider(Icons());  // before the first folder is read
-    d.setWindowTitle(FromAnsi(r.title));
+    d.setWindowTitle(FromUtf8(r.title));
     bool save = r.mode == FileChooserRequest::Mode::Save;
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(!save && r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     d.setOption(QFileDialog::DontConfirmOverwrite, !(save && r.confirmOverwrite));
     QStringList filters;
-    for (const std::string& f : r.nameFilters) filters << FromAnsi(f);
+    for (const std::string& f : r.nameFilters) filters << FromUtf8(f);
     if (!filters.isEmpty()) {
         d.setNameFilters(filters);
         d.selectNameFilter(filters.value(static_cast<int>(r.filterIndex), filters.front()));
     }
     d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromPath(r.folder));
     if (!r.name.empty()) d.selectFile(FromPath(r.name));
-    if (save) d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
-}
-
-// Modal to its owner only where the owner's window is known: the other
-// windows of the program keep taking input.
-void StandOver(QFileDialog& d, ScreenWindow* owner) {
-    QWindow* parent = QtWindowOf(owner);
-    if (!parent) {
-        d.setWindowModality(Qt::ApplicationModal);
-        return;
-    }
-    d.winId();  // makes the dialog's QWindow
-    if (d.windowHandle()) d.windowHandle()->setTransientParent(parent);
-    d.setWindowModality(Qt::WindowModal);
+    if (save) d.setDefaultSuffix(FromUtf8(r.defaultSuffix));
 }
 
 }  // namespace
 
-FileChooser* OpenFileChooser(const FileChooserRequest& request, ScreenWindow* owner) {
-    if (!IsRunning()) return nullptr;
-    auto chooser = std::make_unique<FileChooser>();
-    ApplyRequest(chooser->dialog, request);
-    if (request.mode == FileChooserRequest::Mode::Open) chooser->dialog.openSuffix = FromAnsi(request.defaultSuffix);
-    StandOver(chooser->dialog, owner);
-    FileChooser* c = chooser.get();
-    QObject::connect(&c->dialog, &QDialog::finished, &c->dialog, [c](int) { c->finished = true; });
-    c->dialog.show();
-    c->dialog.raise();
-    c->dialog.activateWindow();
-    return chooser.release();
+std::unique_ptr<Open> OpenChooser(const FileChooserRequest& request) {
+    auto open = std::make_unique<Open>();
+    auto* d = new ChooserDialog;
+    open->dialog.reset(d);
+    ApplyRequest(*d, request);
+    if (request.mode == FileChooserRequest::Mode::Open) d->openSuffix = FromUtf8(request.defaultSuffix);
+    open->answer = [d] {
+        bool accepted = d->result() == QDialog::Accepted && !d->selectedFiles().isEmpty();
+        QString path = accepted ? QDir::cleanPath(d->selectedFiles().front()) : QString();
+        int index = d->nameFilters().indexOf(d->selectedNameFilter());
+        return wire::Message{"chosen", wire::Num(accepted), path.toStdString(), wire::Num(index > 0 ? index : 0)};
+    };
+    return open;
 }
 
-bool FileChooserFinished(const FileChooser* chooser) { return !chooser || chooser->finished; }
-
-FileChoice CloseFileChooser(FileChooser* chooser) {
-    std::unique_ptr<FileChooser> owned(chooser);
-    FileChoice choice;
-    if (!owned) return choice;
-    QFileDialog& d = owned->dialog;
-    choice.accepted = owned->finished && d.result() == QDialog::Accepted && !d.selectedFiles().isEmpty();
-    if (choice.accepted) choice.path = QDir::cleanPath(d.selectedFiles().front()).toStdU32String();
-    int index = d.nameFilters().indexOf(d.selectedNameFilter());
-    choice.filterIndex = index > 0 ? static_cast<std::size_t>(index) : 0;
-    d.hide();
-    return choice;
-}
-
-}  // namespace host
+}  // namespace dialogs

@@ -1,7 +1,7 @@
 // Printers and Qt's print and page-setup dialogs. A printer choice travels as
 // a PrinterSetup, and a QPrinter is made from it whenever one is needed, so no
-// printer object outlives its dialog or its print job. The dialogs are shown
-// without exec(), like the file chooser: the caller's modal loop serves them.
+// printer object outlives its dialog. The dialogs are shown without exec(),
+// like the file chooser.
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -18,15 +18,16 @@
 
 #include <memory>
 
-#include "host/host.h"
-#include "kernel/codepage.h"
+#include "dialogs/dialogs.h"
 
-namespace host {
+namespace dialogs {
+
+using namespace host;
 
 namespace {
 
-QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
-std::string ToAnsi(const QString& s) { return kernel::Utf32ToAnsi(s.toStdU32String()); }
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string ToUtf8(const QString& s) { return s.toStdString(); }
 
 QPageLayout::Unit QtUnit(MarginUnit unit) {
     return unit == MarginUnit::Inch ? QPageLayout::Inch : QPageLayout::Millimeter;
@@ -34,8 +35,8 @@ QPageLayout::Unit QtUnit(MarginUnit unit) {
 
 PrinterSetup SetupOf(const QPrinter& p) {
     PrinterSetup s;
-    if (p.outputFormat() == QPrinter::NativeFormat && p.outputFileName().isEmpty()) s.queue = ToAnsi(p.printerName());
-    else s.outputFile = ToAnsi(p.outputFileName());
+    if (p.outputFormat() == QPrinter::NativeFormat && p.outputFileName().isEmpty()) s.queue = ToUtf8(p.printerName());
+    else s.outputFile = ToUtf8(p.outputFileName());
     s.pageSize = static_cast<int>(p.pageLayout().pageSize().id());
     s.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
     s.resolution = p.resolution();
@@ -51,16 +52,14 @@ void UseMinimumMargins(QPrinter& p) {
     p.setPageLayout(layout);
 }
 
-}  // namespace
-
 std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& s) {
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (s.queue.empty()) {
         p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(FromAnsi(s.outputFile));
+        p->setOutputFileName(FromUtf8(s.outputFile));
     } else {
         p->setOutputFormat(QPrinter::NativeFormat);
-        p->setPrinterName(FromAnsi(s.queue));
+        p->setPrinterName(FromUtf8(s.queue));
     }
     if (s.pageSize >= 0 && s.pageSize != QPageSize::Custom)
         p->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(s.pageSize)));
@@ -75,6 +74,8 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& s) {
     return p;
 }
 
+}  // namespace
+
 PrinterSetup DefaultPrinter() {
     PrinterSetup s;
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -82,7 +83,7 @@ PrinterSetup DefaultPrinter() {
         QStringList names = QPrinterInfo::availablePrinterNames();
         if (!names.isEmpty()) info = QPrinterInfo::printerInfo(names.front());
     }
-    if (!info.isNull()) s.queue = ToAnsi(info.printerName());
+    if (!info.isNull()) s.queue = ToUtf8(info.printerName());
     std::unique_ptr<QPrinter> p = MakePrinter(s);
     PrinterSetup made = SetupOf(*p);
     made.queue = s.queue;
@@ -91,11 +92,7 @@ PrinterSetup DefaultPrinter() {
 }
 
 bool PrinterExists(const PrinterSetup& s) {
-    return s.queue.empty() || !QPrinterInfo::printerInfo(FromAnsi(s.queue)).isNull();
-}
-
-MarginUnit LocaleMarginUnit() {
-    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? MarginUnit::Millimetre : MarginUnit::Inch;
+    return s.queue.empty() || !QPrinterInfo::printerInfo(FromUtf8(s.queue)).isNull();
 }
 
 PageFacts PageOf(const PrinterSetup& s, MarginUnit unit) {
@@ -108,40 +105,28 @@ PageFacts PageOf(const PrinterSetup& s, MarginUnit unit) {
     return PageFacts{paper.width(), paper.height(), min.left(), min.top(), min.right(), min.bottom()};
 }
 
+dialogmsg::PageLayout LayoutOf(const PrinterSetup& s) {
+    std::unique_ptr<QPrinter> p = MakePrinter(s);
+    QPageLayout layout = p->pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    dialogmsg::PageLayout l;
+    l.resolution = p->resolution();
+    l.sizeId = static_cast<int>(layout.pageSize().id());
+    QSizeF size = layout.pageSize().size(QPageSize::Point);
+    l.width = size.width();
+    l.height = size.height();
+    l.landscape = layout.orientation() == QPageLayout::Landscape;
+    QMarginsF m = layout.margins();
+    l.left = m.left();
+    l.top = m.top();
+    l.right = m.right();
+    l.bottom = m.bottom();
+    return l;
+}
+
 // ---------------------------------------------------------------- the dialogs
 
-class PrintingDialog {
-public:
-    std::unique_ptr<QPrinter> printer;
-    std::unique_ptr<QDialog> dialog;
-    bool print = false;
-    MarginUnit unit = MarginUnit::Millimetre;
-    bool finished = false;
-};
-
 namespace {
-
-// Modal to its owner where the owner's window is known.
-void StandOver(QDialog& d, ScreenWindow* owner) {
-    QWindow* parent = QtWindowOf(owner);
-    if (!parent) {
-        d.setWindowModality(Qt::ApplicationModal);
-        return;
-    }
-    d.winId();
-    if (d.windowHandle()) d.windowHandle()->setTransientParent(parent);
-    d.setWindowModality(Qt::WindowModal);
-}
-
-PrintingDialog* Show(std::unique_ptr<PrintingDialog> owned, ScreenWindow* owner) {
-    PrintingDialog* d = owned.get();
-    StandOver(*d->dialog, owner);
-    QObject::connect(d->dialog.get(), &QDialog::finished, d->dialog.get(), [d](int) { d->finished = true; });
-    d->dialog->show();
-    d->dialog->raise();
-    d->dialog->activateWindow();
-    return owned.release();
-}
 
 // Qt's dialog keeps the page ranges offered even without its page-range
 // option, and a reversed order: a program that lays out its own pages and
@@ -164,47 +149,35 @@ void StartOnFile(QDialog& d) {
 
 }  // namespace
 
-PrintingDialog* OpenPrintDialog(const PrintRequest& r, ScreenWindow* owner) {
-    if (!IsRunning()) return nullptr;
-    auto d = std::make_unique<PrintingDialog>();
-    d->print = true;
-    d->printer = MakePrinter(r.setup);
-    d->printer->setCopyCount(r.copies > 0 ? r.copies : 1);
-    d->printer->setCollateCopies(r.collate);
-    d->printer->setPrintRange(r.selection && r.offerSelection ? QPrinter::Selection : QPrinter::AllPages);
-    auto dialog = std::make_unique<QPrintDialog>(d->printer.get());
+std::unique_ptr<Open> OpenPrint(const PrintRequest& r) {
+    auto open = std::make_unique<Open>();
+    open->printer = MakePrinter(r.setup);
+    QPrinter* p = open->printer.get();
+    p->setCopyCount(r.copies > 0 ? r.copies : 1);
+    p->setCollateCopies(r.collate);
+    p->setPrintRange(r.selection && r.offerSelection ? QPrinter::Selection : QPrinter::AllPages);
+    auto* dialog = new QPrintDialog(p);
+    open->dialog.reset(dialog);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintCollateCopies |
                                                        QAbstractPrintDialog::PrintShowPageSize;
     if (r.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
     if (r.offerPageRange) options |= QAbstractPrintDialog::PrintPageRange;
     dialog->setOptions(options);
-    d->dialog = std::move(dialog);
-    PrintingDialog* shown = Show(std::move(d), owner);
-    if (!r.offerPageRange) HidePageRange(*shown->dialog);
-    if (r.setup.queue.empty()) StartOnFile(*shown->dialog);
-    return shown;
-}
-
-PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& r, ScreenWindow* owner) {
-    if (!IsRunning()) return nullptr;
-    auto d = std::make_unique<PrintingDialog>();
-    d->unit = r.unit;
-    d->printer = MakePrinter(r.setup);
-    QPageLayout layout = d->printer->pageLayout();
-    layout.setUnits(QtUnit(r.unit));
-    if (r.useMargins) {
-        // Below the printer's smallest margins the layout refuses them: keep the smallest.
-        QMarginsF min = layout.minimumMargins();
-        layout.setMargins(QMarginsF(std::max(r.left, min.left()), std::max(r.top, min.top()),
-                                    std::max(r.right, min.right()), std::max(r.bottom, min.bottom())));
-    }
-    d->printer->setPageLayout(layout);
-    d->dialog = std::make_unique<QPageSetupDialog>(d->printer.get());
-    // The program lays out one page a sheet itself; a choice of more would be ignored.
-    if (QWidget* perSheet = d->dialog->findChild<QWidget*>(QStringLiteral("pagesPerSheetButtonGroup")))
-        perSheet->hide();
-    return Show(std::move(d), owner);
+    bool hideRange = !r.offerPageRange, toFile = r.setup.queue.empty();
+    open->afterShow = [dialog, hideRange, toFile] {
+        if (hideRange) HidePageRange(*dialog);
+        if (toFile) StartOnFile(*dialog);
+    };
+    open->answer = [dialog, p] {
+        wire::Message m{"printed", wire::Num(dialog->result() == QDialog::Accepted)};
+        dialogmsg::PutSetup(m, SetupOf(*p));
+        m.push_back(wire::Num(p->printRange() == QPrinter::Selection));
+        m.push_back(wire::Num(p->collateCopies()));
+        m.push_back(wire::Num(p->copyCount()));
+        return m;
+    };
+    return open;
 }
 
 namespace {
@@ -236,30 +209,38 @@ void ApplyPageSetup(QDialog& d, QPrinter& p) {
 
 }  // namespace
 
-bool PrintingDialogFinished(const PrintingDialog* d) { return !d || d->finished; }
-
-PrintingChoice ClosePrintingDialog(PrintingDialog* dialog) {
-    std::unique_ptr<PrintingDialog> d(dialog);
-    PrintingChoice c;
-    if (!d) return c;
-    d->dialog->hide();
-    c.accepted = d->finished && d->dialog->result() == QDialog::Accepted;
-    if (!c.accepted) return c;
-    QPrinter& p = *d->printer;
-    if (d->print) {
-        c.selection = p.printRange() == QPrinter::Selection;
-        c.collate = p.collateCopies();
-        c.copies = p.copyCount();
-    } else {
-        ApplyPageSetup(*d->dialog, p);
-        QMarginsF m = p.pageLayout().margins(QtUnit(d->unit));
-        c.left = m.left();
-        c.top = m.top();
-        c.right = m.right();
-        c.bottom = m.bottom();
+std::unique_ptr<Open> OpenPageSetup(const PageSetupRequest& r) {
+    auto open = std::make_unique<Open>();
+    open->printer = MakePrinter(r.setup);
+    QPrinter* p = open->printer.get();
+    QPageLayout layout = p->pageLayout();
+    layout.setUnits(QtUnit(r.unit));
+    if (r.useMargins) {
+        // Below the printer's smallest margins the layout refuses them: keep the smallest.
+        QMarginsF min = layout.minimumMargins();
+        layout.setMargins(QMarginsF(std::max(r.left, min.left()), std::max(r.top, min.top()),
+                                    std::max(r.right, min.right()), std::max(r.bottom, min.bottom())));
     }
-    c.setup = SetupOf(p);
-    return c;
+    p->setPageLayout(layout);
+    auto* dialog = new QPageSetupDialog(p);
+    open->dialog.reset(dialog);
+    // The program lays out one page a sheet itself; a choice of more would be ignored.
+    if (QWidget* perSheet = dialog->findChild<QWidget*>(QStringLiteral("pagesPerSheetButtonGroup")))
+        perSheet->hide();
+    MarginUnit unit = r.unit;
+    open->answer = [dialog, p, unit] {
+        bool accepted = dialog->result() == QDialog::Accepted;
+        if (accepted) ApplyPageSetup(*dialog, *p);
+        QMarginsF m = p->pageLayout().margins(QtUnit(unit));
+        wire::Message answer{"pagesetup", wire::Num(accepted)};
+        dialogmsg::PutSetup(answer, SetupOf(*p));
+        for (double v : {m.left(), m.top(), m.right(), m.bottom()}) answer.push_back(wire::Num(v));
+        return answer;
+    };
+    return open;
 }
 
-}  // namespace host
+// The dialog goes before the printer it edits.
+Open::~Open() { dialog.reset(); }
+
+}  // namespace dialogs

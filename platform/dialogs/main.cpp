@@ -1,0 +1,79 @@
+// The dialog program: the program starts it when it first needs a file
+// chooser, a print dialog or a printer's facts, and talks to it over the
+// socket it was given as standard input and output. It ends with the program:
+// when the socket closes, or the program dies.
+#include <QApplication>
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QSocketNotifier>
+
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "dialogs/dialogs.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The program's own icon for the dialogs' frames, as it shows on its windows.
+void TakeIcon(const wire::Message& m) {
+    QIcon icon;
+    for (std::size_t i = 1; i < m.size(); ++i) {
+        QImage image = QImage::fromData(QByteArray::fromStdString(m[i]), "PNG");
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The program's end is ours too, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) return 0;
+    QGuiApplication::setDesktopSettingsAware(true);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("quillet"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
+
+    constexpr int in = 0, out = 1;
+    wire::Reader reader;
+    dialogs::Server server([](const wire::Message& m) {
+        if (!WriteAll(out, wire::Encode(m))) QCoreApplication::exit(1);
+    });
+    QSocketNotifier notifier(in, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char buffer[65536];
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) return;
+        if (n <= 0) {
+            notifier.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        reader.Feed(buffer, static_cast<std::size_t>(n));
+        while (std::optional<wire::Message> m = reader.Next()) {
+            if (m->front() == "icon") TakeIcon(*m);
+            else if (!server.Handle(*m)) QCoreApplication::exit(2);
+        }
+        if (reader.Broken()) QCoreApplication::exit(2);
+    });
+    return app.exec();
+}
