@@ -19,6 +19,8 @@ packages=(
     poppler-utils cups
     # bench/tools/firstmap.c
     libx11-dev
+    # bench/tools/keylat.c: key presses and the window's damage
+    libxtst-dev libxdamage-dev
     # the drag-and-drop end-to-end test's drag source
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses

@@ -766,3 +766,95 @@ TEST_F(EditTest, TextGivenBeforeTheFontIsLaidOutInTheFontThatCameAfter) {
         DestroyWindow(reference);
     }
 }
+
+namespace {
+
+// A change repaints only the rows it altered and re-wraps only its lines:
+// after each edit the rows must be those of the text laid out afresh, and the
+// pixels those of a full repaint.
+struct IncrementalCase {
+    const char* name;
+    bool wrap;
+    std::string text;
+    int at;           // caret before the keys; -1 for the end
+    std::string keys;  // typed; '\b' a Backspace, '\x7F' a Delete, '\n' Enter
+};
+
+class EditIncrementalTest : public EditTest {};
+
+TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += (i % 5 == 4 ? "xylophones " : "ab ");
+    std::string lines = words + "\r\n" + words + "\r\n" + words;
+    std::string longLine(600, 'w');
+    for (std::size_t i = 7; i < longLine.size(); i += 9) longLine[i] = ' ';
+    // name                                  wrap   text       at    keys
+    const IncrementalCase cases[] = {
+        {"typing inside a row",                  true,  lines,     20,   "zz"},
+        {"typing at a row's start",              true,  lines,     0,    "q"},
+        {"a word grows onto the next row",       true,  words,     44,   "uuuuuuuu"},
+        {"a word shrinks back onto its row",     true,  words,     52,   "\b\b\b\b\b\b\b\b"},
+        {"a space splits a word across rows",    true,  words,     47,   " "},
+        {"a Delete joins two words",             true,  words,     46,   "\x7F"},
+        {"Enter splits a line",                  true,  lines,     60,   "\n"},
+        {"Backspace joins two lines",            true,  lines,     static_cast<int>(words.size()) + 2, "\b"},
+        {"typing at the very end",               true,  lines,     -1,   "end"},
+        {"a tab moves the rest of the row",      true,  lines,     3,    "\t"},
+        {"a combining mark joins its letter",    true,  lines,     10,   "\xCC\x81"},
+        {"Delete of a whole line end",           true,  lines,     static_cast<int>(words.size()), "\x7F"},
+        {"typing in a long unwrapped line",      false, longLine,  300,  "abc\b"},
+        {"Enter in a long unwrapped line",       false, longLine,  20,   "\n"},
+        {"the widest line shrinks",              false, "ab\r\n" + longLine, 300, "\b\b"},
+    };
+    seam::UseVirtualClock(true);
+    for (const IncrementalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.wrap, c.text.c_str());
+        int at = c.at < 0 ? static_cast<int>(c.text.size()) : c.at;
+        SetSel(at, at);
+        seam::PumpUntilIdle();
+        for (char k : c.keys) {
+            if (k == '\b') seam::Press(VK_BACK);
+            else if (k == '\x7F') seam::Press(VK_DELETE);
+            else if (k == '\n') seam::Press(VK_RETURN);
+            else if (k == '\t') seam::Press(VK_TAB);
+            else if (static_cast<unsigned char>(k) >= 0x80) {
+                seam::Type(c.keys);
+                break;
+            } else seam::Type(std::string(1, k));
+        }
+        seam::PumpUntilIdle();
+        std::string text = Text();
+        int rows = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+        std::vector<DWORD> starts;
+        for (int row = 0; row < rows; ++row) starts.push_back(RowStart(row));
+        seam::Image shown = seam::ClientPixels(edit);
+
+        InvalidateRect(edit, nullptr, TRUE);
+        UpdateWindow(edit);
+        seam::Image repainted = seam::ClientPixels(edit);
+        int differing = 0;
+        for (std::size_t i = 0; i < shown.pixels.size() && i < repainted.pixels.size(); ++i)
+            differing += shown.pixels[i] != repainted.pixels[i];
+        EXPECT_EQ(differing, 0) << "pixels the change left stale";
+
+        auto [selA, selB] = Sel();
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE));
+        HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, 400, 200, parent, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        SendMessageA(fresh, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        ASSERT_EQ(SendMessageA(fresh, EM_GETLINECOUNT, 0, 0), rows);
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(static_cast<DWORD>(SendMessageA(fresh, EM_LINEINDEX, static_cast<WPARAM>(row), 0)), starts[row])
+                << "row " << row;
+        EXPECT_EQ(selA, selB);
+        SCROLLINFO edited{sizeof edited, SIF_RANGE, 0, 0, 0, 0, 0}, laidOut = edited;
+        if (!c.wrap && GetScrollInfo(edit, SB_HORZ, &edited) && GetScrollInfo(fresh, SB_HORZ, &laidOut))
+            EXPECT_EQ(edited.nMax, laidOut.nMax) << "the sideways range follows the widest row";
+        DestroyWindow(fresh);
+    }
+    seam::UseVirtualClock(false);
+}
+
+}  // namespace
