@@ -74,6 +74,8 @@ std::string ProgramPath() {
     return prefix + "/libexec/quillet/" + kProgram;
 }
 
+void DropBrokenLater();
+
 class ProcessLink : public DialogLink {
 public:
     ~ProcessLink() override {
@@ -157,7 +159,10 @@ private:
     ProcessLink(int fd, pid_t pid) : fd_(fd), pid_(pid) {
         // Its answers wake the modal loop.
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadWhatCame(); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            ReadWhatCame();
+            if (broken_) DropBrokenLater();
+        });
     }
 
     bool Break() {
@@ -233,6 +238,14 @@ void Drop() {
 }
 
 bool DialogShown();
+
+// A dialog program that died between dialogs is reaped now, not when the
+// next dialog or the idle timer comes; an open dialog fails and drops it.
+void DropBrokenLater() {
+    QTimer::singleShot(0, qApp, [] {
+        if (!DialogShown() && Current() && Current()->Broken()) Drop();
+    });
+}
 
 // Counts the dialog program's idle time from now.
 void Used() {

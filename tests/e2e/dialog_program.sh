@@ -3,7 +3,7 @@
 # neither Qt Widgets nor Qt PrintSupport, the chooser is transient for the
 # editor and centred on it, and a dialog program killed while its chooser is
 # open ends that dialog with the error message, the editor answering again;
-# the next chooser starts a new one.
+# the next chooser starts a new one. One that dies between dialogs is reaped.
 # Usage: dialog_program.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -58,6 +58,18 @@ wait_named 'OpenFile' || fail "no chooser from a new dialog program"
 keys Escape
 gone_named 'OpenFile' || fail "the chooser stayed after Escape"
 no_widgets
+
+# One that dies between dialogs is reaped at once, and the next starts anew.
+helper=$(dialog_program)
+kill -KILL "$helper"
+sleep 1
+[[ -z $(ps --ppid "$pid" -o stat= | grep Z) ]] || fail "the dead dialog program stays a zombie of the editor"
+keys alt+f o
+wait_prompt || fail "no question about the typed text"
+keys n
+wait_named 'OpenFile' || fail "no chooser after the dialog program died between dialogs"
+keys Escape
+gone_named 'OpenFile' || fail "the chooser stayed after Escape"
 
 # The dialog program ends with the editor.
 helper=$(dialog_program)
