@@ -3,7 +3,8 @@
 # neither Qt Widgets nor Qt PrintSupport, the chooser is transient for the
 # editor and centred on it, and a dialog program killed while its chooser is
 # open ends that dialog with the error message, the editor answering again;
-# the next chooser starts a new one. One that dies between dialogs is reaped.
+# the next chooser starts a new one. One that dies between dialogs is reaped,
+# and what a library prints on standard output does not reach the program.
 # Usage: dialog_program.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -17,7 +18,8 @@ no_widgets() {
 dialog_program() { ps --ppid "$pid" -o pid=,comm= | awk '$2 == "quillet-dialogs" { print $1 }'; }
 
 start_openbox "$DISPLAY"
-"$quillet" & pid=$!
+# With FC_DEBUG fontconfig prints to standard output: the dialogs must still work.
+FC_DEBUG=1 "$quillet" >/dev/null 2>"$work/stderr" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
