@@ -64,11 +64,22 @@ struct Fixture {
     }
 };
 
+// Makes the fixture's control anew with a horizontal scroll bar: lines unwrapped.
+void Unwrap(Fixture& f) {
+    LONG_PTR style = GetWindowLongPtrA(f.edit, GWL_STYLE);
+    DestroyWindow(f.edit);
+    f.edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", static_cast<DWORD>(style) | WS_HSCROLL, 0, 0, 780, 560,
+                             f.parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    SendMessageA(f.edit, WM_SETFONT, reinterpret_cast<WPARAM>(f.font), 0);
+    SetFocus(f.edit);
+}
+
 // One key: the character message, the layout it causes and the repaint, as the loop runs them.
-void TypeOneCharacter(benchmark::State& state, const std::string& text) {
+void TypeOneCharacter(benchmark::State& state, const std::string& text, int at = 20000, bool wrap = true) {
     Fixture f;
+    if (!wrap) Unwrap(f);
     SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    SendMessageA(f.edit, EM_SETSEL, 20000, 20000);
+    SendMessageA(f.edit, EM_SETSEL, at, at);
     seam::PumpUntilIdle();
     bool insert = true;
     for (auto _ : state) {
@@ -82,6 +93,11 @@ void TypeOneCharacterIn64KiB(benchmark::State& state) { TypeOneCharacter(state, 
 BENCHMARK(TypeOneCharacterIn64KiB)->Unit(benchmark::kMicrosecond);
 void TypeOneCharacterIn64KiBOfMixedScripts(benchmark::State& state) { TypeOneCharacter(state, MixedScriptText()); }
 BENCHMARK(TypeOneCharacterIn64KiBOfMixedScripts)->Unit(benchmark::kMicrosecond);
+// At the start every row of the text comes after the change.
+void TypeOneCharacterAtTheStartOf64KiB(benchmark::State& state) { TypeOneCharacter(state, SampleText(), 0); }
+BENCHMARK(TypeOneCharacterAtTheStartOf64KiB)->Unit(benchmark::kMicrosecond);
+void TypeOneCharacterIn64KiBUnwrapped(benchmark::State& state) { TypeOneCharacter(state, SampleText(), 20000, false); }
+BENCHMARK(TypeOneCharacterIn64KiBUnwrapped)->Unit(benchmark::kMicrosecond);
 
 void SetTextAndPaint(benchmark::State& state, const std::string& text) {
     Fixture f;
@@ -104,12 +120,7 @@ BENCHMARK(SetText64KiBOfMixedScriptsAndPaint)->Unit(benchmark::kMicrosecond);
 // line and scrolls it sideways to the caret.
 void TypeOneCharacterInOneLongLine(benchmark::State& state) {
     Fixture f;
-    LONG_PTR style = GetWindowLongPtrA(f.edit, GWL_STYLE);
-    DestroyWindow(f.edit);
-    f.edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", static_cast<DWORD>(style) | WS_HSCROLL, 0, 0, 780, 560,
-                             f.parent, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    SendMessageA(f.edit, WM_SETFONT, reinterpret_cast<WPARAM>(f.font), 0);
-    SetFocus(f.edit);
+    Unwrap(f);
     std::string line;
     while (line.size() < 65000) line += "word ";
     line.resize(65000);

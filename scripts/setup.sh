@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev libgl-dev libxkbcommon-x11-0
     # the X selections on Qt's own connection
     libxcb1-dev
+    # the font configuration read ahead of Qt
+    libfontconfig-dev
     fonts-urw-base35 fonts-dejavu-core
     # headless runs, screenshots and the end-to-end tests
     xvfb xauth xdotool x11-utils xclip imagemagick openbox wmctrl
@@ -17,6 +19,8 @@ packages=(
     poppler-utils cups
     # bench/tools/firstmap.c
     libx11-dev
+    # bench/tools/keylat.c: key presses and the window's damage
+    libxtst-dev libxdamage-dev
     # the drag-and-drop end-to-end test's drag source
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses

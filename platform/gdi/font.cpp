@@ -51,6 +51,7 @@ int DesktopPixelSize() {
 }
 
 void Measure(FontData& data) {
+    host::AwaitFontSetUp();
     const LOGFONTA& lf = data.logFont;
     QFont font(Family(lf));
     font.setStyleHint(Hint(lf.lfPitchAndFamily), QFont::PreferMatch);
@@ -221,10 +222,13 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (rect && (options & ETO_OPAQUE)) painter.Fill(*rect, dc->bkColor);
     if (rect && (options & ETO_CLIPPED))
         p.setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
-    QFontMetrics fm(f.font);
-    int width = fm.horizontalAdvance(s);
+    // Measuring shapes the text a second time; only an opaque background
+    // needs the width. Otherwise the rest of the line counts as drawn, which
+    // the clip bounds.
+    bool opaque = dc->bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE));
+    int width = opaque ? QFontMetrics(f.font).horizontalAdvance(s) : 1 << 20;
     RECT box{x, y, x + width, y + f.ascent + f.descent};
-    if (dc->bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE))) painter.Fill(box, dc->bkColor);
+    if (opaque) painter.Fill(box, dc->bkColor);
     p.setFont(f.font);
     p.setPen(ToQColor(dc->textColor));
     p.drawText(QPoint(x, y + f.ascent), s);

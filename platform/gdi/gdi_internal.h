@@ -123,6 +123,10 @@ HGDIOBJ DefaultBitmap();
 // Counts CreateFontIndirectA calls, for tests that a font is made once.
 int FontsCreated();
 int LiveFonts();
+// For tests: whether a font object's face was matched yet, and forgetting
+// every match so each font is matched again on its next use.
+bool FontMatched(HGDIOBJ font);
+void ForgetFontMatches();
 QString ToQString(const char* text, int length);
 // The same text as it is drawn: a letter and the marks that compose with it
 // as one character, since a mark the font lacks comes from a fallback font

@@ -103,6 +103,17 @@ int LiveFonts() {
     return count;
 }
 
+bool FontMatched(HGDIOBJ font) {
+    Object* o = FindObject(font);
+    return o && o->kind == ObjectKind::Font && o->font->font.pixelSize() > 0;
+}
+
+void ForgetFontMatches() {
+    Objects().ForEach([](std::uintptr_t, const Object& o) {
+        if (o.kind == ObjectKind::Font) *o.font = *RealizeFont(o.font->logFont);
+    });
+}
+
 bool BrushColor(HBRUSH brush, COLORREF* color) {
     auto value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= static_cast<std::uintptr_t>(kSysColorCount)) {

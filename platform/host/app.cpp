@@ -142,9 +142,12 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
             s.argc = static_cast<int>(s.args.size());
         }
     }
+    // Only a desktop start is worth the thread; offscreen runs measure at once.
+    if (backend == Backend::Desktop) BeginFontSetUp();
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = s.make ? s.make(s.argc, s.argv.data()) : new QGuiApplication(s.argc, s.argv.data());
+    FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("quillet"));
@@ -161,6 +164,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
 void Stop() {
     AppState& s = S();
     if (!s.app) return;
+    AwaitFontSetUp();
     s.events.clear();
     CloseDialogLink();
     delete s.app;

@@ -30,6 +30,13 @@ bool Start(int argc, char** argv, Backend backend, std::string* error);
 void Stop();
 bool IsRunning();
 
+// Reads the desktop's font configuration in the background, and once the
+// application is made (FontSetUpMayListFonts) Qt's list of fonts; the first
+// font matched waits for it. All are harmless to repeat.
+void BeginFontSetUp();
+void FontSetUpMayListFonts();
+void AwaitFontSetUp();
+
 // Runs Qt's event processing once; waits at most maxWaitMs for something to
 // happen (-1: until something happens, 0: no waiting).
 void ProcessEvents(int maxWaitMs);

@@ -620,6 +620,8 @@ void ClearScripts() {
 
 int FontsCreated() { return gdi::FontsCreated(); }
 int LiveFonts() { return gdi::LiveFonts(); }
+bool FontMatched(HGDIOBJ font) { return gdi::FontMatched(font); }
+void ForgetFontMatches() { gdi::ForgetFontMatches(); }
 
 HDC CreateDeviceDC(int pixelsPerInch) {
     HDC hdc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);

@@ -426,6 +426,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
         return 0;
     }
     UINT mask = info->fMask;
+    ScrollBar before = *s;
     if (mask & SIF_RANGE) {
         s->min = info->nMin;
         s->max = std::max(info->nMin, info->nMax);  // an inverted range is taken as empty
@@ -433,6 +434,9 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
     if (mask & SIF_PAGE) s->page = info->nPage;
     if (mask & SIF_POS) s->pos = info->nPos;
     Normalize(*s);
+    // Controls set their bars after every change; an unchanged bar is not drawn again.
+    bool same = before.touched && before.min == s->min && before.max == s->max && before.page == s->page &&
+                before.pos == s->pos;
     s->touched = true;
     int pos = s->pos;
     // A bar with nothing to scroll goes away unless asked to stay, disabled.
@@ -442,7 +446,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
         else if (!(mask & SIF_DISABLENOSCROLL)) show = false;
     }
     if (show != HasBar(w, bar)) ShowBar(w, bar, show);  // repaints the whole window
-    else if (redraw) Redraw(w, bar);
+    else if (redraw && !same) Redraw(w, bar);
     return pos;
 }
 

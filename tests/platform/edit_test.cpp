@@ -701,3 +701,160 @@ TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
 }
 
 }  // namespace
+
+// The font is matched when first needed: a control given its font right after
+// creation never matches the default one, and lays its text out as one that
+// got the text after the font.
+TEST_F(EditTest, TextGivenBeforeTheFontIsLaidOutInTheFontThatCameAfter) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += std::string(40 + i * 7, static_cast<char>('a' + i)) + (i % 3 ? " w\r\n" : "\r\n");
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_NOHIDESEL;
+    for (HFONT given : {font, static_cast<HFONT>(nullptr)}) {
+        SCOPED_TRACE(given ? "Courier" : "no font given");
+        // How the text lies with the font in place before the text comes.
+        HWND reference = CreateWindowExA(0, "EDIT", "", style, 10, 220, 400, 200, parent, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(reference, EM_GETLINECOUNT, 0, 0);  // laid out at once from here on
+        if (given) SendMessageA(reference, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        SendMessageA(reference, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+
+        seam::ForgetFontMatches();
+        // Half the text at creation, then the font, then the whole text, as a
+        // window that loads a file before it first shows.
+        HWND late = CreateWindowExA(0, "EDIT", text.substr(0, text.size() / 2).c_str(), style, 10, 10, 400, 200,
+                                    parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (given) SendMessageA(late, WM_SETFONT, reinterpret_cast<WPARAM>(given), 0);
+        SendMessageA(late, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (given) {
+            EXPECT_FALSE(seam::FontMatched(given)) << "nothing was drawn or asked yet";
+        }
+        UpdateWindow(late);
+        seam::PumpUntilIdle();
+        EXPECT_EQ(seam::FontMatched(GetStockObject(SYSTEM_FONT)), given == nullptr);
+        if (given) {
+            EXPECT_TRUE(seam::FontMatched(given));
+        }
+
+        LRESULT rows = SendMessageA(reference, EM_GETLINECOUNT, 0, 0);
+        EXPECT_GT(rows, 12) << "the long lines wrap";
+        EXPECT_EQ(SendMessageA(late, EM_GETLINECOUNT, 0, 0), rows);
+        SCROLLINFO want{}, got{};
+        want.cbSize = got.cbSize = sizeof(SCROLLINFO);
+        want.fMask = got.fMask = SIF_ALL;
+        GetScrollInfo(reference, SB_VERT, &want);
+        GetScrollInfo(late, SB_VERT, &got);
+        EXPECT_EQ(got.nMax, want.nMax);
+        EXPECT_EQ(got.nPage, want.nPage);
+
+        HDC dc = GetDC(late);
+        HGDIOBJ old = SelectObject(dc, given ? static_cast<HGDIOBJ>(given) : GetStockObject(SYSTEM_FONT));
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(late, dc);
+        for (HWND w : {reference, late}) {
+            SetFocus(w);
+            POINT first{}, second{};
+            SendMessageA(w, EM_SETSEL, 0, 0);
+            GetCaretPos(&first);
+            auto start = static_cast<int>(SendMessageA(w, EM_LINEINDEX, 1, 0));
+            SendMessageA(w, EM_SETSEL, static_cast<WPARAM>(start), start);
+            GetCaretPos(&second);
+            EXPECT_EQ(second.y - first.y, tm.tmHeight) << (w == late ? "text before the font" : "text after the font");
+        }
+        DestroyWindow(late);
+        DestroyWindow(reference);
+    }
+}
+
+namespace {
+
+// A change repaints only the rows it altered and re-wraps only its lines:
+// after each edit the rows must be those of the text laid out afresh, and the
+// pixels those of a full repaint.
+struct IncrementalCase {
+    const char* name;
+    bool wrap;
+    std::string text;
+    int at;           // caret before the keys; -1 for the end
+    std::string keys;  // typed; '\b' a Backspace, '\x7F' a Delete, '\n' Enter
+};
+
+class EditIncrementalTest : public EditTest {};
+
+TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += (i % 5 == 4 ? "xylophones " : "ab ");
+    std::string lines = words + "\r\n" + words + "\r\n" + words;
+    std::string longLine(600, 'w');
+    for (std::size_t i = 7; i < longLine.size(); i += 9) longLine[i] = ' ';
+    // name                                  wrap   text       at    keys
+    const IncrementalCase cases[] = {
+        {"typing inside a row",                  true,  lines,     20,   "zz"},
+        {"typing at a row's start",              true,  lines,     0,    "q"},
+        {"a word grows onto the next row",       true,  words,     44,   "uuuuuuuu"},
+        {"a word shrinks back onto its row",     true,  words,     52,   "\b\b\b\b\b\b\b\b"},
+        {"a space splits a word across rows",    true,  words,     47,   " "},
+        {"a Delete joins two words",             true,  words,     46,   "\x7F"},
+        {"Enter splits a line",                  true,  lines,     60,   "\n"},
+        {"Backspace joins two lines",            true,  lines,     static_cast<int>(words.size()) + 2, "\b"},
+        {"typing at the very end",               true,  lines,     -1,   "end"},
+        {"a tab moves the rest of the row",      true,  lines,     3,    "\t"},
+        {"a combining mark joins its letter",    true,  lines,     10,   "\xCC\x81"},
+        {"Delete of a whole line end",           true,  lines,     static_cast<int>(words.size()), "\x7F"},
+        {"typing in a long unwrapped line",      false, longLine,  300,  "abc\b"},
+        {"Enter in a long unwrapped line",       false, longLine,  20,   "\n"},
+        {"the widest line shrinks",              false, "ab\r\n" + longLine, 300, "\b\b"},
+    };
+    seam::UseVirtualClock(true);
+    for (const IncrementalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.wrap, c.text.c_str());
+        int at = c.at < 0 ? static_cast<int>(c.text.size()) : c.at;
+        SetSel(at, at);
+        seam::PumpUntilIdle();
+        for (char k : c.keys) {
+            if (k == '\b') seam::Press(VK_BACK);
+            else if (k == '\x7F') seam::Press(VK_DELETE);
+            else if (k == '\n') seam::Press(VK_RETURN);
+            else if (k == '\t') seam::Press(VK_TAB);
+            else if (static_cast<unsigned char>(k) >= 0x80) {
+                seam::Type(c.keys);
+                break;
+            } else seam::Type(std::string(1, k));
+        }
+        seam::PumpUntilIdle();
+        std::string text = Text();
+        int rows = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+        std::vector<DWORD> starts;
+        for (int row = 0; row < rows; ++row) starts.push_back(RowStart(row));
+        seam::Image shown = seam::ClientPixels(edit);
+
+        InvalidateRect(edit, nullptr, TRUE);
+        UpdateWindow(edit);
+        seam::Image repainted = seam::ClientPixels(edit);
+        int differing = 0;
+        for (std::size_t i = 0; i < shown.pixels.size() && i < repainted.pixels.size(); ++i)
+            differing += shown.pixels[i] != repainted.pixels[i];
+        EXPECT_EQ(differing, 0) << "pixels the change left stale";
+
+        auto [selA, selB] = Sel();
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE));
+        HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, 400, 200, parent, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        SendMessageA(fresh, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        ASSERT_EQ(SendMessageA(fresh, EM_GETLINECOUNT, 0, 0), rows);
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(static_cast<DWORD>(SendMessageA(fresh, EM_LINEINDEX, static_cast<WPARAM>(row), 0)), starts[row])
+                << "row " << row;
+        EXPECT_EQ(selA, selB);
+        SCROLLINFO edited{sizeof edited, SIF_RANGE, 0, 0, 0, 0, 0}, laidOut = edited;
+        if (!c.wrap && GetScrollInfo(edit, SB_HORZ, &edited) && GetScrollInfo(fresh, SB_HORZ, &laidOut))
+            EXPECT_EQ(edited.nMax, laidOut.nMax) << "the sideways range follows the widest row";
+        DestroyWindow(fresh);
+    }
+    seam::UseVirtualClock(false);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/host.h"
 #include "kernel/codepage.h"
@@ -42,6 +43,66 @@ void InvalidateRows(View& v, int first, int last) {
     GetClientRect(v.hwnd, &client);
     RECT r{0, (first - v.topRow) * v.lineHeight, client.right, (last - v.topRow + 1) * v.lineHeight};
     InvalidateRect(v.hwnd, &r, TRUE);
+}
+
+// The rows of the hard lines a change replaced, as they were, and where they began.
+struct RowChange {
+    int firstRow = 0;
+    std::vector<VisualLine> rows;
+};
+
+RowChange ChangedRows(const View& v, std::size_t firstLine, std::size_t oldLines) {
+    RowChange c;
+    if (firstLine >= v.wraps.size() || v.wraps[firstLine].empty()) {
+        c.firstRow = static_cast<int>(v.rows.size());
+        return c;
+    }
+    c.firstRow = RowOf(v, v.wraps[firstLine].front().start);
+    for (std::size_t line = firstLine; line < firstLine + oldLines && line < v.wraps.size(); ++line)
+        c.rows.insert(c.rows.end(), v.wraps[line].begin(), v.wraps[line].end());
+    return c;
+}
+
+// Repaints only the rows a change of [s0, s1) into `inserted` bytes altered:
+// a row holding the same bytes in the same place keeps its pixels, and a row
+// altered past its start keeps those left of the word the change is in.
+void InvalidateChange(View& v, const RowChange& old, std::size_t firstLine, std::size_t newLines, std::size_t s0,
+                      std::size_t s1, std::size_t inserted) {
+    RECT client;
+    GetClientRect(v.hwnd, &client);
+    std::vector<VisualLine> fresh;
+    for (std::size_t line = firstLine; line < firstLine + newLines && line < v.wraps.size(); ++line)
+        fresh.insert(fresh.end(), v.wraps[line].begin(), v.wraps[line].end());
+    std::size_t s1New = s0 + inserted;
+    const std::string& t = v.doc.Text();
+    for (std::size_t k = 0; k < std::max(old.rows.size(), fresh.size()); ++k) {
+        int y = (old.firstRow + static_cast<int>(k) - v.topRow) * v.lineHeight;
+        if (y >= client.bottom || y + v.lineHeight <= 0) continue;
+        LONG left = 0;
+        if (k < old.rows.size() && k < fresh.size()) {
+            const VisualLine& o = old.rows[k];
+            const VisualLine& n = fresh[k];
+            bool before = n.start == o.start && n.end == o.end && n.end <= s0;
+            bool after = o.start >= s1 && n.start >= s1New && n.start - s1New == o.start - s1 && n.end - n.start == o.end - o.start;
+            if (before || after) continue;
+            // The row's bytes are the same up to the change or up to where either version ends.
+            std::size_t same = std::min({s0, o.end, n.end});
+            if (n.start == o.start && same > n.start) {
+                // Shaping may join a character to the one before it: redraw the whole word.
+                std::size_t word = same;
+                while (word > n.start && t[word - 1] != ' ' && t[word - 1] != '\t') --word;
+                left = std::max<LONG>(0, kMargin - v.scrollX + TextWidth(v, n.start, word) - v.lineHeight);
+            }
+        }
+        RECT r{left, y, client.right, y + v.lineHeight};
+        InvalidateRect(v.hwnd, &r, TRUE);
+    }
+    // Rows below moved up or down when the change's row count differs.
+    if (old.rows.size() != fresh.size()) {
+        RECT below{0, (old.firstRow + static_cast<int>(std::min(old.rows.size(), fresh.size())) - v.topRow) * v.lineHeight,
+                   client.right, client.bottom};
+        InvalidateRect(v.hwnd, &below, TRUE);
+    }
 }
 
 void InvalidateSelection(View& v, std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
@@ -111,27 +172,19 @@ bool ReplaceRange(View& v, std::size_t s0, std::size_t s1, std::string text, Cha
         if (now - v.lastEditTime >= kRunPauseMs) v.doc.BreakUndoGroup();
         v.lastEditTime = now;
     }
-    std::size_t oldRows = v.rows.size();
-    int firstRow = RowOf(v, v.doc.LineStart(v.doc.LineOf(s0)));
+    bool selectionReplaced = v.SelStart() == v.SelEnd() || (v.SelStart() == s0 && v.SelEnd() == s1);
     v.doc.Replace(s0, s1, text, kind, Selection{v.anchor, v.caret});
     std::size_t first = v.doc.LastChangedLine();
+    RowChange change = ChangedRows(v, first, v.doc.LastChangedOldLines());
     Relayout(v, first, v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
-    std::size_t last = std::min(v.doc.LineCount() - 1, first + std::max<std::size_t>(1, v.doc.LastChangedNewLines()) - 1);
     std::size_t caret = s0 + text.size();
     const std::string& t = v.doc.Text();
     if (caret > 0 && caret < t.size() && t[caret - 1] == '\r' && t[caret] == '\n') ++caret;  // a CR met its LF
+    if (selectionReplaced) InvalidateChange(v, change, first, v.doc.LastChangedNewLines(), s0, s1, text.size());
+    else InvalidateRect(v.hwnd, nullptr, TRUE);  // a selection elsewhere loses its highlight
     v.anchor = v.caret = caret;
     v.affinity = Affinity::NextRow;
     v.modified = true;
-    firstRow = std::min(firstRow, RowOf(v, v.doc.LineStart(first)));
-    if (v.rows.size() != oldRows) {
-        RECT client;
-        GetClientRect(v.hwnd, &client);
-        RECT below{0, (firstRow - v.topRow) * v.lineHeight, client.right, client.bottom};
-        InvalidateRect(v.hwnd, &below, TRUE);
-    } else {
-        InvalidateRows(v, firstRow, RowOf(v, v.doc.LineEnd(last)));
-    }
     Notify(v, EN_UPDATE);
     ScrollToCaret(v);
     UpdateScrollBars(v);
@@ -531,14 +584,38 @@ LRESULT OnCreate(HWND hwnd, LPARAM lParam) {
     v.readOnly = (v.style & ES_READONLY) != 0;
     v.hideSelection = !(v.style & ES_NOHIDESEL);
     Views()[hwnd] = std::move(view);
-    MeasureFont(v);
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     std::string text = cs && cs->lpszName ? cs->lpszName : "";
     v.legacy = kernel::HasStrayBytes(text);
     v.doc.SetText(Fit(v, text));
-    RelayoutAll(v);
-    UpdateScrollBars(v);
+    v.fontPending = true;
     return 0;
+}
+
+// The layout creation would have made, once the font is known.
+void TakeFont(View& v) {
+    MeasureFont(v);
+    RelayoutAll(v);
+    v.topRow = std::min(v.topRow, std::max(0, static_cast<int>(v.rows.size()) - VisibleRows(v)));
+    UpdateScrollBars(v);
+    UpdateCaret(v);
+}
+
+// What creation itself sends, a font given in place of the default and a
+// whole new text need no metrics yet.
+bool NeedsFont(UINT msg) {
+    switch (msg) {
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_SETTEXT:
+    case WM_SHOWWINDOW:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_NCCALCSIZE: return false;
+    default: return true;
+    }
 }
 
 LRESULT OnSetText(View& v, LPARAM lParam) {
@@ -551,7 +628,8 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
     v.topRow = 0;
     v.scrollX = 0;
     v.modified = false;
-    AfterWholeChange(v);
+    if (v.fontPending) InvalidateRect(v.hwnd, nullptr, TRUE);  // laid out once the font is known
+    else AfterWholeChange(v);
     Notify(v, EN_UPDATE);
     return TRUE;
 }
@@ -689,6 +767,17 @@ LRESULT OnNcDestroy(HWND hwnd) {
 
 LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = v.hwnd;
+    if (v.fontPending) {
+        if (NeedsFont(msg)) {
+            TakeFont(v);
+        } else if (msg == WM_SETFONT) {
+            v.font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        } else if (msg != WM_GETFONT && msg != WM_SETTEXT) {
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        }
+    }
     switch (msg) {
     case WM_PAINT: Paint(v); return 0;
     case WM_ERASEBKGND: return 1;  // painting fills the background itself
@@ -750,11 +839,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Dispatch(*v, msg, wParam, lParam);
 }
 
-const View* ViewOf(HWND hwnd) { return Find(hwnd); }
+const View* ViewOf(HWND hwnd) {
+    View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
+    return v;
+}
 
 // As the middle button pastes: the caret goes to the point first.
 void InsertAt(HWND hwnd, POINT client, const std::string& text) {
     View* v = Find(hwnd);
+    if (v && v->fontPending) TakeFont(*v);
     if (!v || text.empty() || v->readOnly) return;
     SetFocus(hwnd);
     std::size_t at = OffsetAtPoint(*v, client);

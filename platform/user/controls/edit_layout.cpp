@@ -7,6 +7,9 @@
 // search of the fallback fonts, so measuring all 256 up front would cost more
 // than laying out a large file.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "gdi/measure.h"
 #include "kernel/codepage.h"
@@ -48,6 +51,10 @@ int MeasureWide(const View& v, char32_t ch) {
 
 std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t end) {
     std::vector<VisualLine> out;
+    if (v.wrapWidth <= 0) {
+        out.push_back(VisualLine{start, end, WidthFrom(v, 0, start, end)});
+        return out;
+    }
     const std::string& t = v.doc.Text();
     std::size_t rowStart = start, lastBreak = 0;  // lastBreak: after a space in this row
     int x = 0, xAtBreak = 0;
@@ -75,14 +82,18 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
     return out;
 }
 
-void Flatten(View& v) {
-    v.rows.clear();
-    v.widestRow = 0;
-    for (const auto& line : v.wraps)
-        for (const VisualLine& row : line) {
-            v.rows.push_back(row);
-            v.widestRow = std::max(v.widestRow, row.width);
-        }
+// Replaces `count` items of `items` at `at` with `n` from `from`, moving the
+// items after them only when the counts differ.
+template <typename T, typename It>
+void Splice(std::vector<T>& items, std::size_t at, std::size_t count, It from, std::size_t n) {
+    auto pos = items.begin() + static_cast<std::ptrdiff_t>(at);
+    if (n < count) items.erase(pos + static_cast<std::ptrdiff_t>(n), pos + static_cast<std::ptrdiff_t>(count));
+    std::size_t overwrite = std::min(n, count);
+    pos = items.begin() + static_cast<std::ptrdiff_t>(at);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(overwrite), pos);
+    if (n > count)
+        items.insert(pos + static_cast<std::ptrdiff_t>(overwrite), from + static_cast<std::ptrdiff_t>(overwrite),
+                     from + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace
@@ -120,6 +131,7 @@ int CharWidthAt(const View& v, std::size_t at, std::size_t* length) {
 }
 
 void MeasureFont(View& v) {
+    v.fontPending = false;
     v.wide.Reset();
     HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HGDIOBJ old = SelectObject(dc, v.font ? static_cast<HGDIOBJ>(v.font) : GetStockObject(SYSTEM_FONT));
@@ -130,10 +142,12 @@ void MeasureFont(View& v) {
     v.aveCharWidth = std::max<int>(1, tm.tmAveCharWidth);
     v.widths.fill(-1);
     // In a fixed-pitch font every printable ASCII character has one advance.
+    v.plainAdvance = -1;
     if (!(tm.tmPitchAndFamily & TMPF_FIXED_PITCH)) {
         SIZE size{};
         GetTextExtentPoint32A(dc, "x", 1, &size);
         std::fill(v.widths.begin() + ' ', v.widths.begin() + '~' + 1, size.cx);
+        v.plainAdvance = size.cx;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -142,25 +156,43 @@ void MeasureFont(View& v) {
 void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
     first = std::min(first, v.wraps.size());
     oldCount = std::min(oldCount, v.wraps.size() - first);
-    v.wraps.erase(v.wraps.begin() + static_cast<std::ptrdiff_t>(first),
-                  v.wraps.begin() + static_cast<std::ptrdiff_t>(first + oldCount));
+    // The replaced lines' rows, found among the flat rows by the first one's start.
+    std::size_t firstRow = first < v.wraps.size() ? static_cast<std::size_t>(RowOf(v, v.wraps[first].front().start))
+                                                  : v.rows.size();
+    std::size_t oldRows = 0;
+    bool widestGone = false;
+    for (std::size_t line = first; line < first + oldCount; ++line) {
+        oldRows += v.wraps[line].size();
+        for (const VisualLine& row : v.wraps[line]) widestGone = widestGone || row.width >= v.widestRow;
+    }
+    std::size_t oldNextStart = first + oldCount < v.wraps.size() ? v.wraps[first + oldCount].front().start : 0;
     std::vector<std::vector<VisualLine>> fresh;
     fresh.reserve(newCount);
-    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line)
+    std::vector<VisualLine> freshRows;
+    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line) {
         fresh.push_back(WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line)));
-    v.wraps.insert(v.wraps.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
-    // Lines after the change moved by the change's length: renumber their rows.
-    for (std::size_t line = first + fresh.size(); line < v.wraps.size(); ++line) {
-        std::size_t start = v.doc.LineStart(line);
-        auto& rows = v.wraps[line];
-        if (rows.empty() || rows.front().start == start) continue;
-        std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(start) - static_cast<std::ptrdiff_t>(rows.front().start);
-        for (VisualLine& row : rows) {
-            row.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.start) + shift);
-            row.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row.end) + shift);
+        freshRows.insert(freshRows.end(), fresh.back().begin(), fresh.back().end());
+    }
+    // Most changes keep their counts of lines and rows: then nothing after them moves in memory.
+    Splice(v.wraps, first, oldCount, std::make_move_iterator(fresh.begin()), fresh.size());
+    Splice(v.rows, firstRow, oldRows, freshRows.begin(), freshRows.size());
+    // Lines after the change only moved by the change's length.
+    std::size_t after = first + fresh.size();
+    if (after < v.wraps.size()) {
+        std::size_t shift = v.doc.LineStart(after) - oldNextStart;  // wraps round for a shrink, as intended
+        if (shift) {
+            for (std::size_t line = after; line < v.wraps.size(); ++line)
+                for (VisualLine& row : v.wraps[line]) row.start += shift, row.end += shift;
+            for (std::size_t row = firstRow + freshRows.size(); row < v.rows.size(); ++row)
+                v.rows[row].start += shift, v.rows[row].end += shift;
         }
     }
-    Flatten(v);
+    if (widestGone) {
+        v.widestRow = 0;
+        for (const VisualLine& row : v.rows) v.widestRow = std::max(v.widestRow, row.width);
+    } else {
+        for (const VisualLine& row : freshRows) v.widestRow = std::max(v.widestRow, row.width);
+    }
 }
 
 void RelayoutAll(View& v) {
@@ -168,15 +200,44 @@ void RelayoutAll(View& v) {
     GetClientRect(v.hwnd, &client);
     v.wrapWidth = v.Wraps() ? std::max<int>(v.aveCharWidth, client.right - 2 * kMargin) : 0;
     v.wraps.clear();
+    v.rows.clear();
+    v.widestRow = 0;
     Relayout(v, 0, 0, v.doc.LineCount());
 }
 
-int TextWidth(const View& v, std::size_t from, std::size_t to) {
+std::size_t PlainEnd(const std::string& text, std::size_t from, std::size_t to) {
+    const char* p = text.data();
+    std::size_t i = from;
+    // Eight bytes at a time: a word passes when none of its bytes is below
+    // 0x20 or above 0x7E.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        std::uint64_t below = (w - ones * 0x20) & ~w & highs;
+        std::uint64_t above = ((w + ones) | w) & highs;
+        if (below | above) break;
+    }
+    while (i < to && static_cast<unsigned char>(p[i] - 0x20) < 0x5F) ++i;
+    return i;
+}
+
+int WidthFrom(const View& v, int x, std::size_t from, std::size_t to) {
     const std::string& t = v.doc.Text();
-    int x = 0;
-    for (std::size_t i = from, n = 1; i < to && i < t.size(); i += n) x = Advance(v, x, i, &n);
+    to = std::min(to, t.size());
+    for (std::size_t i = from, n = 1; i < to; i += n) {
+        if (v.plainAdvance >= 0) {
+            std::size_t plain = PlainEnd(t, i, to);
+            x += static_cast<int>(plain - i) * v.plainAdvance;
+            i = plain;
+            if (i >= to) break;
+        }
+        x = Advance(v, x, i, &n);
+    }
     return x;
 }
+
+int TextWidth(const View& v, std::size_t from, std::size_t to) { return WidthFrom(v, 0, from, to); }
 
 int RowOf(const View& v, std::size_t offset) {
     // The last row starting at or before the offset: at a wrap the caret

@@ -1,5 +1,6 @@
 // Drawing the edit control's text, selection and caret, and scrolling.
 #include <algorithm>
+#include <cstring>
 
 #include "user/controls/edit_view.h"
 
@@ -23,6 +24,27 @@ int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, 
     };
     int tab = std::max(1, v.aveCharWidth * 8);
     for (std::size_t i = from, n = 1; i < to; i += n) {
+        if (past) {
+            x = WidthFrom(v, x, i, to);
+            break;
+        }
+        // Left of the clip a run of printable ASCII in a fixed-pitch font is
+        // passed by its length, the drawn run starting after its last space.
+        int room = clipLeft - slack - rowLeft - x;  // pixels before the clip's slack
+        if (v.plainAdvance > 0 && room > v.plainAdvance) {
+            std::size_t most = static_cast<std::size_t>((room - 1) / v.plainAdvance);  // characters that end in it
+            std::size_t plain = PlainEnd(t, i, std::min(to, i + most));
+            int after = x + static_cast<int>(plain - i) * v.plainAdvance;
+            if (plain > i) {
+                if (const void* space = memrchr(t.data() + i, ' ', plain - i)) {
+                    runStart = static_cast<std::size_t>(static_cast<const char*>(space) - t.data()) + 1;
+                    runX = x + static_cast<int>(runStart - i) * v.plainAdvance;
+                }
+                x = after;
+                n = plain - i;
+                continue;
+            }
+        }
         unsigned char c = static_cast<unsigned char>(t[i]);
         n = 1;
         if ((c == ' ' || c == '\t') && !past && rowLeft + x > clipRight + slack) {

@@ -140,8 +140,12 @@ bool TextStore::StartsLineAt(std::size_t offset) const {
 
 void TextStore::IndexAll() {
     lineStarts_.assign(1, 0);
-    for (std::size_t i = 1; i <= text_.size(); ++i)
-        if (StartsLineAt(i)) lineStarts_.push_back(i);
+    const char* p = text_.data();
+    std::size_t n = text_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;  // CR LF: the line starts after the LF
+        if (p[i] == '\r' || p[i] == '\n') lineStarts_.push_back(i + 1);
+    }
 }
 
 // A start depends on the bytes on both sides of it, so the starts from the

@@ -60,9 +60,15 @@ struct View {
     int lineHeight = 16;
     int ascent = 12;
     int aveCharWidth = 7;
+    // Until the first message that needs them the metrics wait, so a font
+    // replaced right after creation is never matched.
+    bool fontPending = false;
     // Advance of each byte standing alone in the font, -1 until first needed:
     // a byte is measured only when text holding it is laid out.
     mutable std::array<int, 256> widths{};
+    // The one advance of every printable ASCII character in a fixed-pitch
+    // font, -1 in any other: runs of them are measured by their length.
+    int plainAdvance = -1;
     mutable WideWidths wide;
     // A text with stray bytes (a legacy file) takes typed and pasted text in
     // Windows-1252, so it stays one encoding.
@@ -102,6 +108,10 @@ inline int ByteWidth(const View& v, unsigned char b) { return v.widths[b] >= 0 ?
 void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
 void RelayoutAll(View& v);
 int TextWidth(const View& v, std::size_t from, std::size_t to);
+// x after [from, to) of a row when it starts at x (tabs need the row's x).
+int WidthFrom(const View& v, int x, std::size_t from, std::size_t to);
+// The end of the run of printable ASCII (space to '~') from `from`, at most `to`.
+std::size_t PlainEnd(const std::string& text, std::size_t from, std::size_t to);
 // The advance of the character at `at` (not a tab) and its length in bytes.
 int CharWidthAt(const View& v, std::size_t at, std::size_t* length);
 int RowOf(const View& v, std::size_t offset);

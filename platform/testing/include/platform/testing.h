@@ -204,6 +204,10 @@ int Beeps();
 // Fonts made with CreateFontIndirectA so far, and those not yet deleted.
 int FontsCreated();
 int LiveFonts();
+// Whether a font's face has been matched and measured; ForgetFontMatches
+// makes every font, stock ones too, wait for its next use again.
+bool FontMatched(HGDIOBJ font);
+void ForgetFontMatches();
 // An information DC for a device of the given resolution (a stand-in for a
 // printer when only the resolution matters). Delete it with DeleteDC.
 HDC CreateDeviceDC(int pixelsPerInch);

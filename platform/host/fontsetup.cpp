@@ -1,0 +1,75 @@
+// The desktop's font configuration is read, and Qt's list of fonts made from
+// it, on a thread of their own while the application connects to the display
+// and makes its windows: together the largest cost of the first text
+// measured. Qt's font database may be filled from any thread.
+#include <fontconfig/fontconfig.h>
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+struct FontSetUp {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread reader;
+    bool appMade = false;   // Qt's list of fonts can be asked for
+    bool noList = false;    // the fonts are wanted now: the main thread lists them itself
+};
+
+FontSetUp& F() {
+    static auto* state = new FontSetUp;
+    return *state;
+}
+
+void Read() {
+    FcInit();
+    FontSetUp& f = F();
+    {
+        std::unique_lock<std::mutex> hold(f.lock);
+        f.changed.wait(hold, [&] { return f.appMade || f.noList; });
+        if (!f.appMade) return;
+    }
+    QFontDatabase::families();
+}
+
+}  // namespace
+
+void BeginFontSetUp() {
+    FontSetUp& f = F();
+    std::lock_guard<std::mutex> hold(f.lock);
+    if (f.reader.joinable()) return;
+    f.appMade = f.noList = false;
+    f.reader = std::thread(Read);
+}
+
+void FontSetUpMayListFonts() {
+    FontSetUp& f = F();
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.appMade = true;
+    }
+    f.changed.notify_all();
+}
+
+void AwaitFontSetUp() {
+    FontSetUp& f = F();
+    std::thread reader;
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        if (!f.reader.joinable()) return;
+        if (!f.appMade) f.noList = true;
+        reader = std::move(f.reader);
+    }
+    f.changed.notify_all();
+    reader.join();
+}
+
+}  // namespace host
