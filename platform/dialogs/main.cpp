@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "dialogs/dialogs.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
         if (dup2(2, 1) < 0) dup2(null, 1);
         close(null);
     }
+    // The program's resource name, for WM_CLASS: Qt reads it from here.
+    if (argc > 1) setenv("RESOURCE_NAME", argv[1], 1);
     QGuiApplication::setDesktopSettingsAware(true);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

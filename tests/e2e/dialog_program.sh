@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The file chooser comes from the dialog program: the running editor maps
 # neither Qt Widgets nor Qt PrintSupport, the chooser is transient for the
-# editor and centred on it, and a dialog program killed while its chooser is
-# open ends that dialog with the error message, the editor answering again;
-# the next chooser starts a new one. One that dies between dialogs is reaped,
+# editor, of its class and centred on it, and a dialog program killed while
+# its chooser is open ends that dialog with the error message, the editor
+# answering again; the next chooser starts a new one. One that dies between dialogs is reaped,
 # and what a library prints on standard output does not reach the program.
 # Usage: dialog_program.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
@@ -35,6 +35,8 @@ no_widgets
 helper=$(dialog_program)
 [[ -n $helper ]] || fail "no dialog program beside the editor"
 grep -qE 'libQt6Widgets' "/proc/$helper/maps" || fail "the chooser is not the dialog program's"
+[[ $(xprop -id "$chooser" WM_CLASS) == "$(xprop -id "$id" WM_CLASS)" ]] ||
+    fail "the chooser's class is not the editor's: $(xprop -id "$chooser" WM_CLASS)"
 [[ $(xprop -id "$chooser" WM_TRANSIENT_FOR) == *"$(printf '0x%x' "$id")"* ]] ||
     fail "the chooser is not transient for the editor: $(xprop -id "$chooser" WM_TRANSIENT_FOR)"
 [[ $(xdotool getwindowfocus) == "$chooser" ]] || fail "the chooser does not have the keyboard"
