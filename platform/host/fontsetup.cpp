@@ -3,6 +3,7 @@
 // and makes its windows: together the largest cost of the first text
 // measured. Qt's font database may be filled from any thread.
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -47,6 +48,10 @@ void BeginFontSetUp() {
     std::lock_guard<std::mutex> hold(f.lock);
     if (f.reader.joinable()) return;
     f.appMade = f.noList = false;
+    // What the reader allocates lives as long as the program. In an arena of
+    // its own it would keep that arena's half-empty pages resident after the
+    // thread ends; the program's threads allocate little, so one heap serves.
+    mallopt(M_ARENA_MAX, 1);
     f.reader = std::thread(Read);
 }
 
