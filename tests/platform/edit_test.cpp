@@ -907,6 +907,37 @@ TEST_F(EditIncrementalTest, MarksReachingPastARowLeaveNoPixelsInTheNext) {
     font = fixed;
 }
 
+// Rows taken away below a caret that stays in view leave the view no further
+// down than the last page, where the bar says it is: by a deletion and by an undo.
+TEST_F(EditIncrementalTest, ShrinkingTheTextBringsTheViewBackToTheLastPage) {
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line\r\n";
+    const std::string tail = "more\r\nmore\r\nmore\r\nmore\r\n";
+    for (bool byUndo : {false, true}) {
+        SCOPED_TRACE(byUndo ? "undo" : "delete");
+        Make(true, (byUndo ? lines : lines + tail).c_str());
+        int end = static_cast<int>(lines.size());
+        if (byUndo) {
+            SetSel(end, end);
+            SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(tail.c_str()));
+            SetSel(end, end);
+        } else {
+            seam::Press(VK_END, seam::Control);
+            SetSel(static_cast<int>((lines + tail).size()), end);
+        }
+        seam::PumpUntilIdle();
+        int before = TopRow();
+        ASSERT_GT(before, 0);
+        if (byUndo) Undo();
+        else seam::Press(VK_DELETE);
+        seam::PumpUntilIdle();
+        int rows = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+        EXPECT_LT(TopRow(), before);
+        EXPECT_EQ(CaretCell().y, 40 - TopRow()) << "the caret's row as the bar counts it";
+        EXPECT_EQ(rows - 1, 40);
+    }
+}
+
 // Seeded runs of edits anywhere in mixed text, in a fixed-pitch and a
 // proportional font, wrapped and not: after every edit the rows and scroll
 // ranges must be those of the text given afresh, and the pixels those of a
@@ -965,6 +996,12 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
 
                 ASSERT_EQ(StalePixels(edit), 0) << "pixels the change left stale";
 
+                if (Sel().first == Sel().second) {  // EM_GETSEL does not say which end the caret is at
+                    POINT caretAt{};
+                    GetCaretPos(&caretAt);
+                    auto caretRow = static_cast<int>(SendMessageA(edit, EM_LINEFROMCHAR, Sel().second, 0));
+                    EXPECT_EQ(caretRow - caretAt.y / LineHeight(), TopRow()) << "the bar shows the top row";
+                }
                 std::string text = Text();
                 DWORD style = static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE));
                 HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, 400, 200, parent, nullptr,
