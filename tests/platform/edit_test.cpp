@@ -963,6 +963,7 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
             std::string start;
             for (int i = 0; i < 60; ++i) start += pieces[pick(std::size(pieces))];
             Make(wrap, start.c_str());
+            int width = 400;
             for (int step = 0; step < 120; ++step) {
                 std::string before = Text();
                 int length = static_cast<int>(before.size());
@@ -970,7 +971,7 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
                 int b = pick(3) == 0 ? static_cast<int>(pick(static_cast<std::size_t>(length) + 1)) : a;
                 SetSel(a, b);
                 seam::PumpUntilIdle();  // the selection's own repaint must not hide the edit's
-                int op = static_cast<int>(pick(8));
+                int op = static_cast<int>(pick(10));
                 std::string what;
                 if (op < 3) {
                     std::string text;
@@ -985,8 +986,16 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
                     seam::Press(VK_RETURN), what = "Enter";
                 } else if (op == 6) {
                     seam::Type("k"), what = "k";
-                } else {
+                } else if (op == 7) {
                     Undo(), what = "undo";
+                } else if (op == 8) {
+                    SendMessageA(edit, WM_CUT, 0, 0), what = "cut";
+                    SetSel(b, b);
+                    SendMessageA(edit, WM_PASTE, 0, 0);
+                } else {
+                    width = 120 + static_cast<int>(pick(360));
+                    SetWindowPos(edit, nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER);
+                    what = "width " + std::to_string(width);
                 }
                 seam::PumpUntilIdle();
                 std::string trace = "font " + std::string(f == fixed ? "fixed" : "proportional") + (wrap ? " wrapped" : "") +
@@ -1004,7 +1013,7 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
                 }
                 std::string text = Text();
                 DWORD style = static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE));
-                HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, 400, 200, parent, nullptr,
+                HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, width, 200, parent, nullptr,
                                              GetModuleHandleA(nullptr), nullptr);
                 SendMessageA(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(f), 0);
                 SendMessageA(fresh, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
