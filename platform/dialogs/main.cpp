@@ -9,12 +9,14 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "dialogs/dialogs.h"
 
@@ -47,21 +49,31 @@ int main(int argc, char** argv) {
     // The program's end is ours too, however it ends.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1) return 0;
+    // The socket leaves standard input and output: what a library prints
+    // there (fontconfig's FC_DEBUG, say) would be read as a message.
+    const int link = fcntl(0, F_DUPFD_CLOEXEC, 3);
+    if (link < 0) return 1;
+    if (int null = open("/dev/null", O_RDWR | O_CLOEXEC); null >= 0) {
+        dup2(null, 0);
+        if (dup2(2, 1) < 0) dup2(null, 1);
+        close(null);
+    }
+    // The program's resource name, for WM_CLASS: Qt reads it from here.
+    if (argc > 1) setenv("RESOURCE_NAME", argv[1], 1);
     QGuiApplication::setDesktopSettingsAware(true);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("quillet"));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
 
-    constexpr int in = 0, out = 1;
     wire::Reader reader;
-    dialogs::Server server([](const wire::Message& m) {
-        if (!WriteAll(out, wire::Encode(m))) QCoreApplication::exit(1);
+    dialogs::Server server([link](const wire::Message& m) {
+        if (!WriteAll(link, wire::Encode(m))) QCoreApplication::exit(1);
     });
-    QSocketNotifier notifier(in, QSocketNotifier::Read);
+    QSocketNotifier notifier(link, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char buffer[65536];
-        ssize_t n = read(in, buffer, sizeof buffer);
+        ssize_t n = read(link, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) return;
         if (n <= 0) {
             notifier.setEnabled(false);

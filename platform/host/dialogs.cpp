@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 
@@ -74,6 +75,18 @@ std::string ProgramPath() {
     return prefix + "/libexec/quillet/" + kProgram;
 }
 
+void DropBrokenLater();
+
+// The name X knows the program's windows by (WM_CLASS), as Qt picks it: the
+// dialogs take it too, so the desktop and its rules treat them as ours.
+std::string ResourceName() {
+    if (const char* named = std::getenv("RESOURCE_NAME"); named && *named) return named;
+    QStringList args = QCoreApplication::arguments();
+    std::string self = args.isEmpty() ? std::string() : args.front().toStdString();
+    self.erase(0, self.rfind('/') + 1);
+    return self.empty() ? std::string("quillet") : self;
+}
+
 class ProcessLink : public DialogLink {
 public:
     ~ProcessLink() override {
@@ -93,6 +106,7 @@ public:
     static std::unique_ptr<ProcessLink> Start() {
         std::string path = ProgramPath();
         if (path.empty() || access(path.c_str(), X_OK) != 0) return nullptr;
+        std::string name = ResourceName();
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
         pid_t pid = fork();
@@ -107,7 +121,7 @@ public:
             dup2(pair[1], 1);
             // None of the program's files stay open in it.
             close_range(3, ~0U, 0);
-            char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+            char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(name.c_str()), nullptr};
             execv(path.c_str(), argv);
             _exit(127);
         }
@@ -157,7 +171,10 @@ private:
     ProcessLink(int fd, pid_t pid) : fd_(fd), pid_(pid) {
         // Its answers wake the modal loop.
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { ReadWhatCame(); });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            ReadWhatCame();
+            if (broken_) DropBrokenLater();
+        });
     }
 
     bool Break() {
@@ -233,6 +250,14 @@ void Drop() {
 }
 
 bool DialogShown();
+
+// A dialog program that died between dialogs is reaped now, not when the
+// next dialog or the idle timer comes; an open dialog fails and drops it.
+void DropBrokenLater() {
+    QTimer::singleShot(0, qApp, [] {
+        if (!DialogShown() && Current() && Current()->Broken()) Drop();
+    });
+}
 
 // Counts the dialog program's idle time from now.
 void Used() {

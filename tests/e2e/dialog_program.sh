@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The file chooser comes from the dialog program: the running editor maps
 # neither Qt Widgets nor Qt PrintSupport, the chooser is transient for the
-# editor and centred on it, and a dialog program killed while its chooser is
-# open ends that dialog with the error message, the editor answering again;
-# the next chooser starts a new one.
+# editor, of its class and centred on it, and a dialog program killed while
+# its chooser is open ends that dialog with the error message, the editor
+# answering again; the next chooser starts a new one. One that dies between dialogs is reaped,
+# and what a library prints on standard output does not reach the program.
 # Usage: dialog_program.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -17,7 +18,8 @@ no_widgets() {
 dialog_program() { ps --ppid "$pid" -o pid=,comm= | awk '$2 == "quillet-dialogs" { print $1 }'; }
 
 start_openbox "$DISPLAY"
-"$quillet" & pid=$!
+# With FC_DEBUG fontconfig prints to standard output: the dialogs must still work.
+FC_DEBUG=1 "$quillet" >/dev/null 2>"$work/stderr" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
 xdotool windowactivate --sync "$id" 2>/dev/null || true
@@ -33,6 +35,8 @@ no_widgets
 helper=$(dialog_program)
 [[ -n $helper ]] || fail "no dialog program beside the editor"
 grep -qE 'libQt6Widgets' "/proc/$helper/maps" || fail "the chooser is not the dialog program's"
+[[ $(xprop -id "$chooser" WM_CLASS) == "$(xprop -id "$id" WM_CLASS)" ]] ||
+    fail "the chooser's class is not the editor's: $(xprop -id "$chooser" WM_CLASS)"
 [[ $(xprop -id "$chooser" WM_TRANSIENT_FOR) == *"$(printf '0x%x' "$id")"* ]] ||
     fail "the chooser is not transient for the editor: $(xprop -id "$chooser" WM_TRANSIENT_FOR)"
 [[ $(xdotool getwindowfocus) == "$chooser" ]] || fail "the chooser does not have the keyboard"
@@ -58,6 +62,18 @@ wait_named 'OpenFile' || fail "no chooser from a new dialog program"
 keys Escape
 gone_named 'OpenFile' || fail "the chooser stayed after Escape"
 no_widgets
+
+# One that dies between dialogs is reaped at once, and the next starts anew.
+helper=$(dialog_program)
+kill -KILL "$helper"
+sleep 1
+[[ -z $(ps --ppid "$pid" -o stat= | grep Z) ]] || fail "the dead dialog program stays a zombie of the editor"
+keys alt+f o
+wait_prompt || fail "no question about the typed text"
+keys n
+wait_named 'OpenFile' || fail "no chooser after the dialog program died between dialogs"
+keys Escape
+gone_named 'OpenFile' || fail "the chooser stayed after Escape"
 
 # The dialog program ends with the editor.
 helper=$(dialog_program)
