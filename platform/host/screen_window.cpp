@@ -438,9 +438,13 @@ private:
         store_.flush(region);
         // On X11 the next write there waits until the server has read the
         // shared pixels. Waiting now, while nothing else is due, keeps that
-        // round trip off the next key's way to the screen.
-        store_.beginPaint(region);
-        store_.endPaint();
+        // round trip off the next key's way to the screen. (Elsewhere an
+        // opening right after a flush may cost a copy of the whole store.)
+        static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (x11) {
+            store_.beginPaint(region);
+            store_.endPaint();
+        }
     }
 
     HWND hwnd_;
