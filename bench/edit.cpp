@@ -99,6 +99,37 @@ BENCHMARK(TypeOneCharacterAtTheStartOf64KiB)->Unit(benchmark::kMicrosecond);
 void TypeOneCharacterIn64KiBUnwrapped(benchmark::State& state) { TypeOneCharacter(state, SampleText(), 20000, false); }
 BENCHMARK(TypeOneCharacterIn64KiBUnwrapped)->Unit(benchmark::kMicrosecond);
 
+// Typing on, as a person types: every key makes its row a text not drawn
+// before. The text leaves room for the keys; it is set anew, untimed, when full.
+void TypeOn(benchmark::State& state, int at) {
+    Fixture f;
+    std::string text = SampleText();
+    const std::size_t room = 4096;
+    text.resize(text.size() - room);
+    auto reset = [&] {
+        SendMessageA(f.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(f.edit, EM_SETSEL, at, at);
+        seam::PumpUntilIdle();
+    };
+    reset();
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        if (typed == room) {
+            state.PauseTiming();
+            reset();
+            typed = 0;
+            state.ResumeTiming();
+        }
+        PostMessageA(f.edit, WM_CHAR, static_cast<WPARAM>('a' + typed % 26), 1);
+        ++typed;
+        seam::PumpUntilIdle();
+    }
+}
+void TypeOnAtTheStartOf64KiB(benchmark::State& state) { TypeOn(state, 0); }
+BENCHMARK(TypeOnAtTheStartOf64KiB)->Unit(benchmark::kMicrosecond);
+void TypeOnIn64KiB(benchmark::State& state) { TypeOn(state, 20000); }
+BENCHMARK(TypeOnIn64KiB)->Unit(benchmark::kMicrosecond);
+
 void SetTextAndPaint(benchmark::State& state, const std::string& text) {
     Fixture f;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QTextLayout>
 
 #include <cmath>
 #include <cstring>
@@ -142,6 +143,44 @@ QString ToDrawnQString(const char* text, int length) {
     return s;
 }
 
+namespace {
+
+// Printable ASCII without decorations: one left-to-right run of one font,
+// drawn from the shaping kept in the font, with the glyphs and positions
+// drawText would find itself.
+bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* text, UINT length, const QString& s) {
+    if (length == 0 || f.font.pixelSize() <= 0 || f.font.underline() || f.font.strikeOut() || f.font.overline())
+        return false;
+    for (UINT i = 0; i < length; ++i)
+        if (text[i] < 0x20 || text[i] > 0x7E) return false;
+    constexpr int kKept = 64;  // a page or so of rows
+    auto it = f.shaped.find(s);
+    if (it == f.shaped.end()) {
+        // Text seen once, like the row being typed into, is not worth keeping.
+        if (f.shaped.size() >= kKept) f.shaped.clear();
+        f.shaped.insert(s, {});
+        return false;
+    }
+    if (it->isEmpty()) {
+        QTextLayout layout(s, p.font(), p.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) return false;
+        line.setLineWidth(1 << 20);
+        line.setPosition(QPointF(0, -line.ascent()));  // the baseline at y = 0
+        layout.endLayout();
+        *it = layout.glyphRuns();
+        if (it->isEmpty()) return false;
+    }
+    for (const QGlyphRun& run : *it) p.drawGlyphRun(QPointF(baseline), run);
+    return true;
+}
+
+}  // namespace
 }  // namespace gdi
 
 using namespace gdi;
@@ -231,7 +270,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (opaque) painter.Fill(box, dc->bkColor);
     p.setFont(f.font);
     p.setPen(ToQColor(dc->textColor));
-    p.drawText(QPoint(x, y + f.ascent), s);
+    if (dc->kind == DCKind::Printer || !DrawShaped(p, f, QPoint(x, y + f.ascent), text, length, s))
+        p.drawText(QPoint(x, y + f.ascent), s);
     painter.Touch(box);
     if (rect && (options & ETO_OPAQUE)) painter.Touch(*rect);
     return TRUE;

@@ -10,6 +10,8 @@
 #include <platform/user.h>
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -68,6 +70,9 @@ struct FontData {
     int aveCharWidth = 0;
     int maxCharWidth = 0;
     bool fixedPitch = false;
+    // Shaped runs of lines of plain ASCII lately drawn: a typed key redraws
+    // the rows after it, mostly with the same text as before.
+    mutable QHash<QString, QList<QGlyphRun>> shaped;
 };
 
 struct Object {

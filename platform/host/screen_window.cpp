@@ -90,7 +90,9 @@ public:
         caretShown_ = shown;
         caretRect_ = rect;
         if (!shown) preedit_.clear();
-        RepaintPreedit();
+        // Without a preedit nothing moves with the caret; the window's own
+        // drawing is shown with the rest of the message's.
+        if (preeditShown_ || !preedit_.isEmpty()) RepaintPreedit();
         if (QGuiApplication::focusObject() != this) return;
         QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
     }
@@ -434,6 +436,15 @@ private:
         if (!isExposed() || open_ > 0 || !Fit()) return;
         region |= OverlayPreedit();
         store_.flush(region);
+        // On X11 the next write there waits until the server has read the
+        // shared pixels. Waiting now, while nothing else is due, keeps that
+        // round trip off the next key's way to the screen. (Elsewhere an
+        // opening right after a flush may cost a copy of the whole store.)
+        static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (x11) {
+            store_.beginPaint(region);
+            store_.endPaint();
+        }
     }
 
     HWND hwnd_;

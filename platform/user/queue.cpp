@@ -268,7 +268,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     if (!msg) return FALSE;
     host::ProcessEvents(0);
-    return FetchMessage(msg, hwnd, first, last, (flags & PM_REMOVE) != 0);
+    if (FetchMessage(msg, hwnd, first, last, (flags & PM_REMOVE) != 0)) return TRUE;
+    PresentAll();  // a loop of its own shows its drawing whenever it finds nothing
+    return FALSE;
 }
 
 BOOL WaitMessage() {
@@ -339,7 +341,6 @@ LRESULT DispatchMessageA(const MSG* msg) {
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
-        PresentAll();
         return 0;
     }
     Window* w = Find(msg->hwnd);
@@ -349,9 +350,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
         SendMessageA(msg->hwnd, WM_NCPAINT, 1, 0);
         if (!(w = Find(msg->hwnd))) return 0;
     }
-    LRESULT result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-    PresentAll();
-    return result;
+    // Shown once the queue runs dry (WaitForMessage, PeekMessage), not per
+    // message: a key's down, char and paint then reach the screen in one put.
+    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

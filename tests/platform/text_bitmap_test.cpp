@@ -321,4 +321,36 @@ TEST(Bitmaps, SelectObjectReturnsWhatWasSelected) {
     DeleteDC(dc);
 }
 
+// Text drawn again is drawn from the shaping kept the first times: every
+// pixel must be as it was drawn fresh, in fixed and proportional faces, with
+// ligature and kerning pairs, and for text that is not kept.
+TEST(TextOut, TextDrawnAgainShowsTheSamePixelsAsFirstDrawn) {
+    const char* faces[] = {"Courier", "Arial", "Times New Roman"};
+    const std::string texts[] = {"line lazy fox 0123456789 ,.;:!?", "office fluffy AVAWAY To Ty", "caf\xC3\xA9 na\xC3\xAFve",
+                                 "tab\there"};
+    for (const char* face : faces) {
+        LOGFONTA lf{};
+        lf.lfHeight = -15;
+        lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+        HFONT font = CreateFontIndirectA(&lf);
+        for (const std::string& text : texts) {
+            std::vector<COLORREF> first;
+            for (int time = 1; time <= 3; ++time) {
+                Canvas canvas(260, 30);
+                HGDIOBJ old = SelectObject(canvas.dc(), font);
+                SetTextColor(canvas.dc(), RGB(20, 40, 160));
+                TextOutA(canvas.dc(), 3, 5, text.data(), static_cast<int>(text.size()));
+                SelectObject(canvas.dc(), old);
+                if (time == 1) {
+                    first = canvas.Pixels();
+                    ASSERT_LT(canvas.Ink().left, canvas.Ink().right) << face << ": " << text;
+                } else {
+                    EXPECT_EQ(canvas.Pixels(), first) << face << ", time " << time << ": " << text;
+                }
+            }
+        }
+        DeleteObject(font);
+    }
+}
+
 }  // namespace
