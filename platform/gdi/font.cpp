@@ -168,7 +168,9 @@ QList<QGlyphRun> Shape(const QString& s, const QFont& font, QPaintDevice* device
 bool MayChangeAscii(const QRawFont& raw) {
     for (const char* table : {"kern", "kerx", "morx", "mort"})
         if (!raw.fontTable(table).isEmpty()) return true;
-    static const std::array<const char*, 17> kApplied = {"ccmp", "locl", "rlig", "rclt", "calt", "clig", "liga", "kern", "mark", "mkmk", "curs", "dist", "abvm", "blwm", "rvrn", "ltra", "ltrm"};
+    static const std::array<const char*, 17> kApplied = {"ccmp", "locl", "rlig", "rclt", "calt", "clig",
+                                                         "liga", "kern", "mark", "mkmk", "curs", "dist",
+                                                         "abvm", "blwm", "rvrn", "ltra", "ltrm"};
     for (const char* table : {"GSUB", "GPOS"}) {
         QByteArray t = raw.fontTable(table);
         if (t.isEmpty()) continue;
