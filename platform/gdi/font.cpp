@@ -7,8 +7,10 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -145,14 +147,121 @@ QString ToDrawnQString(const char* text, int length) {
 
 namespace {
 
+QList<QGlyphRun> Shape(const QString& s, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(s, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) return {};
+    line.setLineWidth(1 << 20);
+    line.setPosition(QPointF(0, -line.ascent()));  // the baseline at y = 0
+    layout.endLayout();
+    return layout.glyphRuns();
+}
+
+// Whether the face carries substitutions or positioning that shaping applies
+// to Latin text unasked; features only asked for (small caps, fractions,
+// alternates) leave plain text alone.
+bool MayChangeAscii(const QRawFont& raw) {
+    for (const char* table : {"kern", "kerx", "morx", "mort"})
+        if (!raw.fontTable(table).isEmpty()) return true;
+    static const std::array<const char*, 17> kApplied = {"ccmp", "locl", "rlig", "rclt", "calt", "clig",
+                                                         "liga", "kern", "mark", "mkmk", "curs", "dist",
+                                                         "abvm", "blwm", "rvrn", "ltra", "ltrm"};
+    for (const char* table : {"GSUB", "GPOS"}) {
+        QByteArray t = raw.fontTable(table);
+        if (t.isEmpty()) continue;
+        auto u16 = [&](qsizetype at) -> int {
+            return at + 2 <= t.size() ? (uchar(t[at]) << 8) | uchar(t[at + 1]) : -1;
+        };
+        int list = u16(6);
+        int count = list < 0 ? -1 : u16(list);
+        if (count < 0) return true;  // unreadable: assume the worst
+        for (int i = 0; i < count; ++i) {
+            qsizetype at = list + 2 + 6 * i;
+            if (at + 4 > t.size()) return true;
+            QByteArray tag = t.mid(at, 4);
+            for (const char* applied : kApplied)
+                if (tag == applied) return true;
+        }
+    }
+    return false;
+}
+
+QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length) {
+    QList<quint32> glyphs(length);
+    QList<QPointF> positions(length);
+    for (UINT i = 0; i < length; ++i) {
+        glyphs[i] = c.glyphs[text[i] - 0x20];
+        positions[i] = QPointF(c.origin.x() + i * c.advance, c.origin.y());
+    }
+    QGlyphRun run = c.run;
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setBoundingRect(QRectF(c.origin.x(), c.top, length * c.advance, c.height));
+    return run;
+}
+
+bool SameRun(const QGlyphRun& a, const QGlyphRun& b) {
+    return a.rawFont() == b.rawFont() && a.flags() == b.flags() && a.glyphIndexes() == b.glyphIndexes() &&
+           a.positions() == b.positions() && a.boundingRect() == b.boundingRect();
+}
+
+// Shapes printable ASCII once and keeps its glyphs only when a row built
+// from them matches shaping exactly, ligature and kerning pairs included.
+std::shared_ptr<const AsciiCells> CheckCells(const FontData& f, QPaintDevice* device) {
+    if (!f.fixedPitch) return nullptr;
+    QRawFont raw = QRawFont::fromFont(f.font);
+    if (!raw.isValid() || MayChangeAscii(raw)) return nullptr;
+    std::string ascii;
+    for (char ch = 0x20; ch <= 0x7E; ++ch) ascii += ch;
+    QList<QGlyphRun> runs = Shape(QString::fromLatin1(ascii), f.font, device);
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 95 || runs[0].positions().size() != 95) return nullptr;
+    auto c = std::make_shared<AsciiCells>();
+    c->run = runs[0];
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    for (int i = 0; i < 95; ++i) {
+        if (glyphs[i] == 0) return nullptr;  // drawn by a fallback face
+        c->glyphs[i] = glyphs[i];
+    }
+    c->origin = runs[0].positions()[0];
+    c->advance = runs[0].positions()[1].x() - c->origin.x();
+    c->top = runs[0].boundingRect().top();
+    c->height = runs[0].boundingRect().height();
+    if (c->advance <= 0) return nullptr;
+    const std::string probe = ascii + " fi ffi ffl fl AV AW Te To Ty LT -- == -> <= != www ... 0O 1l |} `' \"\" " + ascii;
+    QList<QGlyphRun> shaped = Shape(QString::fromLatin1(probe), f.font, device);
+    if (shaped.size() != 1 || !SameRun(shaped[0], CellRun(*c, probe.data(), static_cast<UINT>(probe.size()))))
+        return nullptr;
+    return c;
+}
+
+const AsciiCells* Cells(const FontData& f, QPaintDevice* device) {
+    int dpi = device ? device->logicalDpiY() : 0;
+    if (f.cellsDpi != dpi) {
+        f.cells = CheckCells(f, device);
+        f.cellsDpi = dpi;
+    }
+    return f.cells.get();
+}
+
 // Printable ASCII without decorations: one left-to-right run of one font,
-// drawn from the shaping kept in the font, with the glyphs and positions
-// drawText would find itself.
+// drawn with the glyphs and positions drawText would find itself, by cells
+// in a fixed-pitch face proven fit, else from the shaping kept in the font.
 bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* text, UINT length, const QString& s) {
     if (length == 0 || f.font.pixelSize() <= 0 || f.font.underline() || f.font.strikeOut() || f.font.overline())
         return false;
     for (UINT i = 0; i < length; ++i)
         if (text[i] < 0x20 || text[i] > 0x7E) return false;
+    if (!ShapeAllText()) {
+        if (const AsciiCells* c = Cells(f, p.device())) {
+            p.drawGlyphRun(QPointF(baseline), CellRun(*c, text, length));
+            return true;
+        }
+    }
     constexpr int kKept = 64;  // a page or so of rows
     auto it = f.shaped.find(s);
     if (it == f.shaped.end()) {
@@ -162,18 +271,7 @@ bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* tex
         return false;
     }
     if (it->isEmpty()) {
-        QTextLayout layout(s, p.font(), p.device());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) return false;
-        line.setLineWidth(1 << 20);
-        line.setPosition(QPointF(0, -line.ascent()));  // the baseline at y = 0
-        layout.endLayout();
-        *it = layout.glyphRuns();
+        *it = Shape(s, p.font(), p.device());
         if (it->isEmpty()) return false;
     }
     for (const QGlyphRun& run : *it) p.drawGlyphRun(QPointF(baseline), run);
@@ -181,6 +279,20 @@ bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* tex
 }
 
 }  // namespace
+
+bool& ShapeAllText() {
+    static bool on = false;
+    return on;
+}
+
+std::optional<bool> DrawsAsciiByCells(HDC hdc) {
+    DC* dc = FindDC(hdc);
+    if (!dc) return std::nullopt;
+    const FontData& f = SelectedFont(*dc);
+    if (f.cellsDpi == 0) return std::nullopt;
+    return f.cells != nullptr;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

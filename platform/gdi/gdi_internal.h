@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gdi/region.h"
@@ -57,6 +58,16 @@ private:
 
 enum class ObjectKind { Brush, Pen, Font, Bitmap };
 
+// The glyphs of printable ASCII in a fixed-pitch font and its one advance,
+// kept once drawing them a cell apart has proven the same as shaping.
+struct AsciiCells {
+    QGlyphRun run;            // the shaped run they came from: its font and flags
+    quint32 glyphs[95] = {};  // ' ' to '~'
+    QPointF origin;           // the first glyph's position
+    qreal advance = 0;
+    qreal top = 0, height = 0;  // the run's bounds, across
+};
+
 // A realised font: the face the desktop's font configuration matched and the
 // metrics every text call needs, measured once.
 struct FontData {
@@ -73,7 +84,15 @@ struct FontData {
     // Shaped runs of lines of plain ASCII lately drawn: a typed key redraws
     // the rows after it, mostly with the same text as before.
     mutable QHash<QString, QList<QGlyphRun>> shaped;
+    // Checked on the first draw at a resolution; null when shaping must stay.
+    mutable int cellsDpi = 0;
+    mutable std::shared_ptr<const AsciiCells> cells;
 };
+
+// Tests: draw everything through shaping, and whether a DC's font was found
+// fit to draw plain ASCII by cells (nullopt: not drawn with yet).
+bool& ShapeAllText();
+std::optional<bool> DrawsAsciiByCells(HDC hdc);
 
 struct Object {
     ObjectKind kind = ObjectKind::Brush;

@@ -622,6 +622,8 @@ int FontsCreated() { return gdi::FontsCreated(); }
 int LiveFonts() { return gdi::LiveFonts(); }
 bool FontMatched(HGDIOBJ font) { return gdi::FontMatched(font); }
 void ForgetFontMatches() { gdi::ForgetFontMatches(); }
+void ShapeAllText(bool on) { gdi::ShapeAllText() = on; }
+std::optional<bool> DrawsAsciiByCells(HDC dc) { return gdi::DrawsAsciiByCells(dc); }
 
 HDC CreateDeviceDC(int pixelsPerInch) {
     HDC hdc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);

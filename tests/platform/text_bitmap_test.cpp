@@ -353,4 +353,46 @@ TEST(TextOut, TextDrawnAgainShowsTheSamePixelsAsFirstDrawn) {
     }
 }
 
+// Plain ASCII in a fixed-pitch face proven to shape one glyph per cell is
+// drawn without shaping; every pixel must be what shaping draws. A
+// proportional face, and a fixed-pitch one whose ligatures and marks shaping
+// would apply, stay shaped.
+TEST(TextOut, RowsDrawnByCellsShowTheSamePixelsAsShaped) {
+    struct Case {
+        const char* face;
+        bool byCells;
+    };
+    const Case cases[] = {{"Courier", true}, {"Arial", false}, {"DejaVu Sans Mono", false}};
+    const std::string rows[] = {"office fluffy AVAWAY To Ty -> == != www 0O1l",
+                                " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"};
+    for (const Case& c : cases) {
+        for (int height : {-13, -27}) {
+            LOGFONTA lf{};
+            lf.lfHeight = height;
+            lstrcpynA(lf.lfFaceName, c.face, LF_FACESIZE);
+            HFONT font = CreateFontIndirectA(&lf);
+            for (const std::string& row : rows) {
+                std::vector<COLORREF> drawn[2];
+                for (bool shaped : {false, true}) {
+                    seam::ShapeAllText(shaped);
+                    // Twice: the second time draws from the shaping kept.
+                    for (int time = 0; time < 2; ++time) {
+                        Canvas canvas(1400, 40);
+                        HGDIOBJ old = SelectObject(canvas.dc(), font);
+                        SetTextColor(canvas.dc(), RGB(20, 40, 160));
+                        TextOutA(canvas.dc(), 3, 5, row.data(), static_cast<int>(row.size()));
+                        if (!shaped) EXPECT_EQ(seam::DrawsAsciiByCells(canvas.dc()), c.byCells) << c.face;
+                        SelectObject(canvas.dc(), old);
+                        if (time == 0) drawn[shaped] = canvas.Pixels();
+                        else EXPECT_EQ(canvas.Pixels(), drawn[shaped]) << c.face << height << ": " << row;
+                    }
+                }
+                seam::ShapeAllText(false);
+                EXPECT_EQ(drawn[0], drawn[1]) << c.face << height << ": " << row;
+            }
+            DeleteObject(font);
+        }
+    }
+}
+
 }  // namespace

@@ -208,6 +208,11 @@ int LiveFonts();
 // makes every font, stock ones too, wait for its next use again.
 bool FontMatched(HGDIOBJ font);
 void ForgetFontMatches();
+// Plain ASCII in a fixed-pitch face is drawn glyph by glyph a cell apart once
+// the face is proven to shape it so; this draws all text shaped instead.
+void ShapeAllText(bool on);
+// Whether the DC's font draws plain ASCII by cells; nullopt until it has drawn.
+std::optional<bool> DrawsAsciiByCells(HDC dc);
 // An information DC for a device of the given resolution (a stand-in for a
 // printer when only the resolution matters). Delete it with DeleteDC.
 HDC CreateDeviceDC(int pixelsPerInch);
