@@ -3,6 +3,7 @@
 #include <platform/testing.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -855,6 +856,194 @@ TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
         DestroyWindow(fresh);
     }
     seam::UseVirtualClock(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels that differ from what a full repaint draws.
+int StalePixels(HWND edit) {
+    seam::Image shown = seam::ClientPixels(edit);
+    InvalidateRect(edit, nullptr, TRUE);
+    UpdateWindow(edit);
+    seam::Image repainted = seam::ClientPixels(edit);
+    if (shown.pixels.size() != repainted.pixels.size()) return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i) differing += shown.pixels[i] != repainted.pixels[i];
+    return differing;
+}
+
+// A mark stacked on a letter reaches above its row; a row repainted alone
+// must still look as it does when its neighbours are repainted with it.
+TEST_F(EditIncrementalTest, MarksReachingPastARowLeaveNoPixelsInTheNext) {
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    lstrcpynA(lf.lfFaceName, "Sans", LF_FACESIZE);
+    HFONT fixed = font;
+    font = CreateFontIndirectA(&lf);
+    struct Case {
+        const char* name;
+        std::string text;
+        int at;
+        const char* typed;  // nullptr: a Backspace
+    } cases[] = {
+        {"a mark typed below an empty line", "\r\n", 2, "q\xCC\x81"},
+        {"a marked letter deleted below an empty line", "\r\nq\xCC\x81", 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(true, c.text.c_str());
+        SetSel(c.at, c.at);
+        seam::PumpUntilIdle();
+        if (c.typed) seam::Type(c.typed);
+        else seam::Press(VK_BACK);
+        seam::PumpUntilIdle();
+        EXPECT_EQ(StalePixels(edit), 0);
+    }
+    DestroyWindow(edit);
+    edit = nullptr;
+    DeleteObject(font);
+    font = fixed;
+}
+
+// Rows taken away below a caret that stays in view leave the view no further
+// down than the last page, where the bar says it is: by a deletion and by an undo.
+TEST_F(EditIncrementalTest, ShrinkingTheTextBringsTheViewBackToTheLastPage) {
+    std::string lines;
+    for (int i = 0; i < 40; ++i) lines += "line\r\n";
+    const std::string tail = "more\r\nmore\r\nmore\r\nmore\r\n";
+    for (bool byUndo : {false, true}) {
+        SCOPED_TRACE(byUndo ? "undo" : "delete");
+        Make(true, (byUndo ? lines : lines + tail).c_str());
+        int end = static_cast<int>(lines.size());
+        if (byUndo) {
+            SetSel(end, end);
+            SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(tail.c_str()));
+            SetSel(end, end);
+        } else {
+            seam::Press(VK_END, seam::Control);
+            SetSel(static_cast<int>((lines + tail).size()), end);
+        }
+        seam::PumpUntilIdle();
+        int before = TopRow();
+        ASSERT_GT(before, 0);
+        if (byUndo) Undo();
+        else seam::Press(VK_DELETE);
+        seam::PumpUntilIdle();
+        int rows = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+        EXPECT_LT(TopRow(), before);
+        EXPECT_EQ(CaretCell().y, 40 - TopRow()) << "the caret's row as the bar counts it";
+        EXPECT_EQ(rows - 1, 40);
+    }
+}
+
+// Seeded runs of edits anywhere in mixed text, in a fixed-pitch and a
+// proportional font, wrapped and not: after every edit the rows and scroll
+// ranges must be those of the text given afresh, and the pixels those of a
+// full repaint. Faults of the incremental paths show only after particular
+// sequences, which fixed cases miss.
+TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
+    const char* pieces[] = {"ab ", "xylophone ", "\r\n", "\t", " ", "q", "\xC3\xA9t\xC3\xA9 ", "\xE6\x97\xA5\xE6\x9C\xAC",
+                            "e\xCC\x81", "\xF0\x9F\x98\x80", "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww",
+                            "one\r\ntwo three\r\n"};
+    LOGFONTA lf{};
+    lf.lfHeight = -13;
+    lstrcpynA(lf.lfFaceName, "Sans", LF_FACESIZE);
+    HFONT proportional = CreateFontIndirectA(&lf);
+    HFONT fixed = font;
+    seam::UseVirtualClock(true);
+    // QUILLET_EDIT_SEED runs another sequence, to hunt with by hand.
+    const char* seed = std::getenv("QUILLET_EDIT_SEED");
+    std::mt19937 rng(seed ? static_cast<unsigned>(std::atoi(seed)) : 29u);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    for (HFONT f : {fixed, proportional}) {
+        for (bool wrap : {true, false}) {
+            font = f;
+            std::string start;
+            for (int i = 0; i < 60; ++i) start += pieces[pick(std::size(pieces))];
+            Make(wrap, start.c_str());
+            int width = 400;
+            for (int step = 0; step < 120; ++step) {
+                std::string before = Text();
+                int length = static_cast<int>(before.size());
+                int a = static_cast<int>(pick(static_cast<std::size_t>(length) + 1));
+                int b = pick(3) == 0 ? static_cast<int>(pick(static_cast<std::size_t>(length) + 1)) : a;
+                SetSel(a, b);
+                seam::PumpUntilIdle();  // the selection's own repaint must not hide the edit's
+                int op = static_cast<int>(pick(10));
+                std::string what;
+                if (op < 3) {
+                    std::string text;
+                    for (std::size_t k = pick(3) + 1; k > 0; --k) text += pieces[pick(std::size(pieces))];
+                    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+                    what = "replace with " + ::testing::PrintToString(text);
+                } else if (op == 3) {
+                    seam::Press(VK_BACK), what = "Backspace";
+                } else if (op == 4) {
+                    seam::Press(VK_DELETE), what = "Delete";
+                } else if (op == 5) {
+                    seam::Press(VK_RETURN), what = "Enter";
+                } else if (op == 6) {
+                    seam::Type("k"), what = "k";
+                } else if (op == 7) {
+                    Undo(), what = "undo";
+                } else if (op == 8) {
+                    SendMessageA(edit, WM_CUT, 0, 0), what = "cut";
+                    SetSel(b, b);
+                    SendMessageA(edit, WM_PASTE, 0, 0);
+                } else {
+                    width = 120 + static_cast<int>(pick(360));
+                    SetWindowPos(edit, nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER);
+                    what = "width " + std::to_string(width);
+                }
+                seam::PumpUntilIdle();
+                std::string trace = "font " + std::string(f == fixed ? "fixed" : "proportional") + (wrap ? " wrapped" : "") +
+                                    ", step " + std::to_string(step) + ": " + what + " at " + std::to_string(a) + "-" +
+                                    std::to_string(b);
+                SCOPED_TRACE(trace);
+
+                ASSERT_EQ(StalePixels(edit), 0) << "pixels the change left stale";
+
+                if (Sel().first == Sel().second) {  // EM_GETSEL does not say which end the caret is at
+                    POINT caretAt{};
+                    GetCaretPos(&caretAt);
+                    auto caretRow = static_cast<int>(SendMessageA(edit, EM_LINEFROMCHAR, Sel().second, 0));
+                    EXPECT_EQ(caretRow - caretAt.y / LineHeight(), TopRow()) << "the bar shows the top row";
+                }
+                std::string text = Text();
+                DWORD style = static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE));
+                HWND fresh = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, 10, 10, width, 200, parent, nullptr,
+                                             GetModuleHandleA(nullptr), nullptr);
+                SendMessageA(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(f), 0);
+                SendMessageA(fresh, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                auto rows = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+                ASSERT_EQ(SendMessageA(fresh, EM_GETLINECOUNT, 0, 0), rows);
+                for (int row = 0; row < rows; ++row) {
+                    ASSERT_EQ(SendMessageA(fresh, EM_LINEINDEX, static_cast<WPARAM>(row), 0),
+                              SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(row), 0))
+                        << "start of row " << row;
+                    ASSERT_EQ(SendMessageA(fresh, EM_LINELENGTH, SendMessageA(fresh, EM_LINEINDEX, static_cast<WPARAM>(row), 0), 0),
+                              SendMessageA(edit, EM_LINELENGTH, SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(row), 0), 0))
+                        << "length of row " << row;
+                }
+                for (int bar : {SB_VERT, SB_HORZ}) {
+                    SCROLLINFO edited{sizeof edited, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0}, laidOut = edited;
+                    BOOL e = GetScrollInfo(edit, bar, &edited), l = GetScrollInfo(fresh, bar, &laidOut);
+                    ASSERT_EQ(e, l) << "bar " << bar;
+                    if (!e) continue;
+                    EXPECT_EQ(edited.nMin, laidOut.nMin) << "bar " << bar;
+                    EXPECT_EQ(edited.nMax, laidOut.nMax) << "bar " << bar;
+                    EXPECT_EQ(edited.nPage, laidOut.nPage) << "bar " << bar;
+                }
+                DestroyWindow(fresh);
+                if (HasFatalFailure() || HasFailure()) break;
+            }
+        }
+    }
+    font = fixed;
+    seam::UseVirtualClock(false);
+    DeleteObject(proportional);
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ bool ReplaceRange(View& v, std::size_t s0, std::size_t s1, std::string text, Cha
     v.affinity = Affinity::NextRow;
     v.modified = true;
     Notify(v, EN_UPDATE);
+    ScrollRows(v, 0);  // rows taken away below may leave the view past the last page
     ScrollToCaret(v);
     UpdateScrollBars(v);
     UpdateCaret(v);
@@ -216,6 +217,7 @@ bool UndoOrRedo(View& v, bool redo) {
     v.modified = true;
     Relayout(v, v.doc.LastChangedLine(), v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
     InvalidateRect(v.hwnd, nullptr, TRUE);
+    ScrollRows(v, 0);
     ScrollToCaret(v);
     UpdateScrollBars(v);
     UpdateCaret(v);

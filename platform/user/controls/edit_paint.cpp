@@ -19,8 +19,13 @@ int DrawRun(const View& v, HDC dc, int rowLeft, int y, int x, std::size_t from, 
     std::size_t runStart = from;
     int runX = x;
     bool past = false;  // beyond the clip: nothing more is drawn
+    // Marks stacked above a letter can reach past the row: cut at the row's
+    // band, a row looks the same whether its neighbours are repainted or not.
+    RECT band{clipLeft, y, clipRight, y + v.lineHeight};
     auto flush = [&](std::size_t end) {
-        if (!past && end > runStart) TextOutA(dc, rowLeft + runX, y, t.data() + runStart, static_cast<int>(end - runStart));
+        if (!past && end > runStart)
+            ExtTextOutA(dc, rowLeft + runX, y, ETO_CLIPPED, &band, t.data() + runStart, static_cast<UINT>(end - runStart),
+                        nullptr);
     };
     int tab = std::max(1, v.aveCharWidth * 8);
     for (std::size_t i = from, n = 1; i < to; i += n) {
