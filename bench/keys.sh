@@ -8,6 +8,8 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+# shellcheck source=bench/sample.bash
+source "$(dirname "${BASH_SOURCE[0]}")/sample.bash"
 cd "$QUILLET_ROOT"
 
 runs=${RUNS:-5}
@@ -30,23 +32,7 @@ fi
 # The start-up benchmark's file: 65,528 bytes of 68-character lines. It is
 # as large as the editor takes, so the keys alternate Backspace and 'x'.
 sample=$out/keys-sample.txt
-size=65528
-awk -v size="$size" 'BEGIN {
-    split("the quick brown fox jumps over a lazy dog while seven bold " \
-          "editors save plain text files line by line 0123456789 ,.;:!?", w, " ")
-    n = length(w); seed = 1; total = 0
-    while (total + 70 <= size) {
-        line = ""
-        while (length(line) < 68) {
-            seed = (seed * 75 + 74) % 65537
-            line = line w[seed % n + 1] " "
-        }
-        printf "%s\r\n", substr(line, 1, 68)
-        total += 70
-    }
-    printf "%s\r\n", substr("last line of the sample", 1, size - total - 2)
-}' >"$sample"
-[[ $(stat -c %s "$sample") == "$size" ]] || die "sample file is $(stat -c %s "$sample") bytes, not $size"
+write_sample "$sample"
 
 lib_install_cleanup
 lib_private_settings
@@ -108,7 +94,7 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     echo "## Key press to changed pixels, $program"
     echo
     echo "$runs runs of $keys keys each (Backspace and 'x' in turn, 30 ms apart) after one uncounted warm-up;"
-    echo "each run's figure is its median key. The $size-byte file; Xvfb 1280x1024x24 without a window manager;"
+    echo "each run's figure is its median key. The $SAMPLE_SIZE-byte file; Xvfb 1280x1024x24 without a window manager;"
     echo "$(nproc) cores, ${cpu:-unknown CPU}; $(date -u +%Y-%m-%d)."
     echo
     echo "| key press to damage (ms) | median of runs | min | max |"

@@ -7,6 +7,8 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+# shellcheck source=bench/sample.bash
+source "$(dirname "${BASH_SOURCE[0]}")/sample.bash"
 cd "$QUILLET_ROOT"
 
 runs=${RUNS:-7}
@@ -28,27 +30,8 @@ if [[ ! -x $firstmap || bench/tools/firstmap.c -nt $firstmap ]]; then
     cc -O2 -Wall -Wextra -o "$firstmap" bench/tools/firstmap.c -lX11 || die "cannot build firstmap"
 fi
 
-# 65,528 bytes, not 65,536: that is the largest file the editor opens, and
-# a file it refused would time the error box instead of the editor.
-# Lines of 68 printable characters and CR LF, like a typical text file.
 sample=$out/sample.txt
-size=65528
-awk -v size="$size" 'BEGIN {
-    split("the quick brown fox jumps over a lazy dog while seven bold " \
-          "editors save plain text files line by line 0123456789 ,.;:!?", w, " ")
-    n = length(w); seed = 1; total = 0
-    while (total + 70 <= size) {
-        line = ""
-        while (length(line) < 68) {
-            seed = (seed * 75 + 74) % 65537
-            line = line w[seed % n + 1] " "
-        }
-        printf "%s\r\n", substr(line, 1, 68)
-        total += 70
-    }
-    printf "%s\r\n", substr("last line of the sample", 1, size - total - 2)
-}' >"$sample"
-[[ $(stat -c %s "$sample") == "$size" ]] || die "sample file is $(stat -c %s "$sample") bytes, not $size"
+write_sample "$sample"
 
 lib_install_cleanup
 # Every run starts from the settings the warm-up left, none of them the user's.
@@ -106,7 +89,7 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 {
     echo "## Start-up of ${program#"$QUILLET_ROOT"/}"
     echo
-    echo "$runs runs after one uncounted warm-up, each opening a $size-byte text file;"
+    echo "$runs runs after one uncounted warm-up, each opening a $SAMPLE_SIZE-byte text file;"
     echo "Xvfb 1280x1024x24 without a window manager; $(nproc) cores, ${cpu:-unknown CPU}; $(date -u +%Y-%m-%d)."
     echo
     echo "| measure | median | min | max |"
