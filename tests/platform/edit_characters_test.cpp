@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_probe.h"
 #include "host/host.h"
 #include "user/wm.h"
 
@@ -49,17 +50,8 @@ protected:
     }
 
     void SetText(const std::string& text) { SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
-    std::string Text() {
-        std::string s(static_cast<std::size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
-        GetWindowTextA(edit, s.data(), static_cast<int>(s.size()));
-        s.resize(s.size() - 1);
-        return s;
-    }
-    std::pair<DWORD, DWORD> Sel() {
-        DWORD a = 0, b = 0;
-        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-        return {a, b};
-    }
+    std::string Text() { return EditText(edit); }
+    std::pair<DWORD, DWORD> Sel() { return EditSelection(edit); }
     void SetSel(int a, int b) { SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(a), b); }
     std::string Clipboard() {
         std::string text;
