@@ -1,6 +1,7 @@
 // Rectangle fills and the 3D edges the controls and the editor draw.
 #include <platform/user.h>
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 
 using namespace gdi;
@@ -9,6 +10,13 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DC* dc = FindDC(hdc);
     COLORREF color;
     if (!dc || !rect || !BrushColor(brush, &color)) return 0;
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            direct.Fill(*rect, color);
+            return 1;
+        }
+    }
     Painter painter(*dc);
     painter.Fill(*rect, color);
     return 1;

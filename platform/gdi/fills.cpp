@@ -1,5 +1,6 @@
 #include "gdi/fills.h"
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 
 namespace gdi {
@@ -11,6 +12,13 @@ bool InvertRect(HDC hdc, const RECT& rect) {
                         rect.bottom + dc->origin.y});
     touched.Intersect(dc->clip);
     if (touched.IsEmpty()) return false;
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            direct.Invert(rect);
+            return true;
+        }
+    }
     Painter painter(*dc);
     if (!painter.Ok()) return false;
     painter.P().setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/measure.h"
 #include "gdi/printer.h"
@@ -191,6 +192,8 @@ bool MayChangeAscii(const QRawFont& raw) {
     return false;
 }
 
+}  // namespace
+
 QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length) {
     QList<quint32> glyphs(length);
     QList<QPointF> positions(length);
@@ -204,6 +207,8 @@ QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length) {
     run.setBoundingRect(QRectF(c.origin.x(), c.top, length * c.advance, c.height));
     return run;
 }
+
+namespace {
 
 bool SameRun(const QGlyphRun& a, const QGlyphRun& b) {
     return a.rawFont() == b.rawFont() && a.flags() == b.flags() && a.glyphIndexes() == b.glyphIndexes() &&
@@ -239,14 +244,18 @@ std::shared_ptr<const AsciiCells> CheckCells(const FontData& f, QPaintDevice* de
     return c;
 }
 
-const AsciiCells* Cells(const FontData& f, QPaintDevice* device) {
+}  // namespace
+
+const std::shared_ptr<const AsciiCells>& FitCells(const FontData& f, QPaintDevice* device) {
     int dpi = device ? device->logicalDpiY() : 0;
     if (f.cellsDpi != dpi) {
         f.cells = CheckCells(f, device);
         f.cellsDpi = dpi;
     }
-    return f.cells.get();
+    return f.cells;
 }
+
+namespace {
 
 // Printable ASCII without decorations: one left-to-right run of one font,
 // drawn with the glyphs and positions drawText would find itself, by cells
@@ -257,7 +266,7 @@ bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* tex
     for (UINT i = 0; i < length; ++i)
         if (text[i] < 0x20 || text[i] > 0x7E) return false;
     if (!ShapeAllText()) {
-        if (const AsciiCells* c = Cells(f, p.device())) {
+        if (const AsciiCells* c = FitCells(f, p.device()).get()) {
             p.drawGlyphRun(QPointF(baseline), CellRun(*c, text, length));
             return true;
         }
@@ -367,10 +376,26 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
         RecordText(*dc, RECT{x, y, x + fm.horizontalAdvance(s), y + f.ascent + f.descent},
                    std::string(text ? text : "", length), f);
     }
+    bool opaqueRect = rect && (options & ETO_OPAQUE);
+    const RECT* clipTo = rect && (options & ETO_CLIPPED) ? rect : nullptr;
+    Direct direct(*dc);
+    if (direct.Ok()) {
+        bool opaque = dc->bkMode == OPAQUE && !opaqueRect;
+        int width = opaque ? QFontMetrics(f.font).horizontalAdvance(s) : 1 << 20;
+        RECT box{x, y, x + width, y + f.ascent + f.descent};
+        bool drawn = opaqueRect ? direct.Text(f, x, y, clipTo, text, length, rect, dc->bkColor, nullptr)
+                     : opaque   ? direct.Text(f, x, y, clipTo, text, length, &box, dc->bkColor, clipTo)
+                                : direct.Text(f, x, y, clipTo, text, length, nullptr, 0, nullptr);
+        if (drawn) {
+            direct.Touch(box);
+            if (opaqueRect) direct.Touch(*rect);
+            return TRUE;
+        }
+    }
     Painter painter(*dc);
     if (!painter.Ok()) return TRUE;
     QPainter& p = painter.P();
-    if (rect && (options & ETO_OPAQUE)) painter.Fill(*rect, dc->bkColor);
+    if (opaqueRect) painter.Fill(*rect, dc->bkColor);
     if (rect && (options & ETO_CLIPPED))
         p.setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
     // Measuring shapes the text a second time; only an opaque background
