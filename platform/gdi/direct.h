@@ -4,11 +4,40 @@
 // costs to draw.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "gdi/gdi_internal.h"
 
 namespace gdi {
+
+// Device pixels of a rectangle, [left, right) x [top, bottom).
+struct Span {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+inline Span Meet(const Span& a, const Span& b) {
+    return Span{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+inline Span Scaled(const RECT& r, int dx, int dy, int k) {
+    return Span{(r.left + dx) * k, (r.top + dy) * k, (r.right + dx) * k, (r.bottom + dy) * k};
+}
+
+// What QPainter writes for an opaque colour on a 32-bit image.
+inline quint32 OpaquePixel(COLORREF c) {
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+inline bool WholeNumber(double v, int* out) {
+    double r = std::round(v);
+    if (std::fabs(v - r) > 1e-9) return false;
+    *out = static_cast<int>(r);
+    return true;
+}
 
 // Tests: everything through a QPainter, to compare the two.
 bool& PaintAllThroughQPainter();

@@ -24,10 +24,12 @@ struct Result {
 
 // A window surface with a busy pattern, a DC on it at `origin` clipped to
 // `clip` (surface coordinates), drawn through one of the two paths.
-Result DrawOn(const Draw& draw, double dpr, POINT origin, const std::vector<RECT>& clip, bool throughQPainter) {
+Result DrawOn(const Draw& draw, double dpr, POINT origin, const std::vector<RECT>& clip, QImage::Format format,
+             bool throughQPainter) {
     auto surface = std::make_shared<gdi::Surface>();
     surface->Resize(120, 60, dpr);
     QImage& image = surface->image;
+    image = image.convertToFormat(format);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) line[x] = 0xFF000000u | ((x * 37 + y * 101) * 2654435761u >> 8);
@@ -60,9 +62,10 @@ std::string Rects(const std::vector<RECT>& rects) {
 }
 
 // Draws through both paths; true when the direct one drew something.
-bool ExpectSame(const std::string& name, const Draw& draw, double dpr, POINT origin, const std::vector<RECT>& clip) {
-    Result painted = DrawOn(draw, dpr, origin, clip, true);
-    Result direct = DrawOn(draw, dpr, origin, clip, false);
+bool ExpectSame(const std::string& name, const Draw& draw, double dpr, POINT origin, const std::vector<RECT>& clip,
+                QImage::Format format) {
+    Result painted = DrawOn(draw, dpr, origin, clip, format, true);
+    Result direct = DrawOn(draw, dpr, origin, clip, format, false);
     EXPECT_EQ(painted.direct, 0) << name;
     std::size_t differ = 0, first = 0;
     for (std::size_t i = 0; i < painted.pixels.size(); ++i)
@@ -79,6 +82,7 @@ struct Place {
     double dpr;
     POINT origin;
     std::vector<RECT> clip;
+    QImage::Format format = QImage::Format_RGB32;  // a bitmap's; a window store's is premultiplied
 };
 
 const std::vector<Place>& Places() {
@@ -88,11 +92,15 @@ const std::vector<Place>& Places() {
         {"two clip rectangles", 1, {3, 2}, {{0, 0, 50, 60}, {70, 10, 120, 30}}},
         {"dpr 2", 2, {0, 0}, {{0, 0, 120, 60}}},
         {"dpr 2, offset, part clip", 2, {5, 3}, {{9, 6, 77, 33}}},
+        {"premultiplied", 1, {7, 5}, {{10, 8, 90, 40}}, QImage::Format_ARGB32_Premultiplied},
+        {"premultiplied, dpr 2", 2, {5, 3}, {{9, 6, 77, 33}}, QImage::Format_ARGB32_Premultiplied},
+        {"premultiplied, dpr 2, two clip rectangles", 2, {3, 2}, {{0, 0, 50, 60}, {70, 10, 120, 30}},
+         QImage::Format_ARGB32_Premultiplied},
     };
     return places;
 }
 
-TEST(DirectDraw, InvertAndFillMatchTheQPainter) {
+TEST(DirectDraw, InversionsFillsAndEdgesMatchTheQPainter) {
     struct Case {
         const char* name;
         Draw draw;
@@ -119,10 +127,18 @@ TEST(DirectDraw, InvertAndFillMatchTheQPainter) {
              RECT r{20, 4, 70, 19};
              FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
          }},
+        {"frame", [](HDC dc) {
+             RECT r{8, 9, 75, 38};
+             FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+         }},
+        {"raised edge with its middle", [](HDC dc) {
+             RECT r{5, 20, 80, 45};
+             DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+         }},
     };
     for (const Case& c : cases)
         for (const Place& p : Places())
-            EXPECT_TRUE(ExpectSame(std::string(c.name) + ", " + p.name, c.draw, p.dpr, p.origin, p.clip))
+            EXPECT_TRUE(ExpectSame(std::string(c.name) + ", " + p.name, c.draw, p.dpr, p.origin, p.clip, p.format))
                 << c.name << ", " << p.name << ": not drawn directly";
 }
 
@@ -189,9 +205,8 @@ TEST(DirectDraw, FixedPitchRowsMatchTheQPainter) {
         for (const Case& c : cases)
             for (const Place& p : Places()) {
                 std::string name = std::string(c.name) + ", " + p.name + ", height " + std::to_string(height);
-                bool direct = ExpectSame(name, Text(font, row, c.call), p.dpr, p.origin, p.clip);
-                // Two clip rectangles are left to the QPainter, whose blending may differ there.
-                if (p.clip.size() == 1) EXPECT_EQ(direct, c.direct) << name;
+                bool direct = ExpectSame(name, Text(font, row, c.call), p.dpr, p.origin, p.clip, p.format);
+                EXPECT_EQ(direct, c.direct) << name;
             }
         DeleteObject(font);
     }
@@ -204,14 +219,13 @@ TEST(DirectDraw, GlyphsReachingOutsideTheirCellKeepTheQPainter) {
     HFONT italic = Font(-17, "Courier", true);
     HFONT sans = Font(-13, "Arial");
     for (const Place& p : Places()) {
-        if (p.clip.size() != 1) continue;
         bool byCells = false;
         EXPECT_FALSE(ExpectSame(std::string("italic, ") + p.name, Text(italic, "fly W_f", plain, 6, 12, &byCells),
-                                p.dpr, p.origin, p.clip))
+                                p.dpr, p.origin, p.clip, p.format))
             << p.name;
         EXPECT_TRUE(byCells) << p.name << ": the face itself is fit for cells, only its glyphs are not";
         EXPECT_FALSE(ExpectSame(std::string("proportional, ") + p.name, Text(sans, "plain text", plain), p.dpr,
-                                p.origin, p.clip))
+                                p.origin, p.clip, p.format))
             << p.name;
     }
     DeleteObject(italic);
@@ -225,14 +239,14 @@ TEST(DirectDraw, GlyphCellsStayWithinTheirBudget) {
     for (char ch = 0x20; ch <= 0x7E; ++ch) all += ch;
     for (int height : {-13, -40}) {
         HFONT font = Font(height);
-        for (const Place& p : {Places()[0], Places()[3]}) {
+        for (const Place& p : {Places()[0], Places()[3], Places()[6]}) {
             for (int i = 0; i < 6; ++i) {
                 COLORREF ground = RGB(255 - 40 * i, 255, 200);
                 TextCall t{RGB(40 * i, 0, 0), ground, TRANSPARENT, 0, {}, ground};
                 for (std::size_t at = 0; at < all.size(); at += 12) {
                     std::string name = "height " + std::to_string(height) + ", " + p.name + ", colours " +
                                        std::to_string(i) + ", from " + std::to_string(at);
-                    ExpectSame(name, Text(font, all.substr(at, 12), t, 2, 2), p.dpr, p.origin, p.clip);
+                    ExpectSame(name, Text(font, all.substr(at, 12), t, 2, 2), p.dpr, p.origin, p.clip, p.format);
                     EXPECT_LE(gdi::GlyphCellBytes(), gdi::GlyphCellBudget(static_cast<int>(p.dpr))) << name;
                 }
             }
