@@ -8,10 +8,9 @@ namespace gdi {
 bool InvertRect(HDC hdc, const RECT& rect) {
     DC* dc = FindDC(hdc);
     if (!dc || RectEmpty(rect)) return false;
-    Region touched(RECT{rect.left + dc->origin.x, rect.top + dc->origin.y, rect.right + dc->origin.x,
-                        rect.bottom + dc->origin.y});
-    touched.Intersect(dc->clip);
-    if (touched.IsEmpty()) return false;
+    if (!dc->clip.Intersects(RECT{rect.left + dc->origin.x, rect.top + dc->origin.y, rect.right + dc->origin.x,
+                                  rect.bottom + dc->origin.y}))
+        return false;
     {
         Direct direct(*dc);
         if (direct.Ok()) {
