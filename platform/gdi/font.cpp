@@ -381,12 +381,13 @@ bool MakeRoom(std::size_t bytes, int k) {
 // Draws one glyph with a margin of a cell on every side; false when any of
 // its ink falls outside its cell.
 bool Render(const FontData& f, const AsciiCells& c, char ch, int k, QImage::Format format, quint32 ink, quint32 ground,
-            int width, int height, int ox, int oy, std::vector<quint32>* out) {
+            int width, int height, int ox, std::vector<quint32>* out) {
     // Margins in whole logical pixels keep the glyph on the same device
     // pixel phase as in a row.
     int marginX = static_cast<int>(std::ceil(c.advance)), marginY = f.ascent + f.descent;
-    int left = marginX * k + ox, top = marginY * k + oy;
-    if (left < 0 || top < 0) return false;
+    // The cell starts at the pen across and at the row's top down, as in a row.
+    int left = marginX * k + ox, top = marginY * k;
+    if (left < 0) return false;
     QImage scratch(left + width + marginX * k, top + height + marginY * k, format);
     if (scratch.isNull()) return false;
     scratch.setDevicePixelRatio(k);
@@ -414,7 +415,7 @@ bool Render(const FontData& f, const AsciiCells& c, char ch, int k, QImage::Form
 }
 
 // The glyph's cell in the set, made on first use; null when it cannot be.
-const quint32* Cell(CellSet& s, const FontData& f, char ch, int ox, int oy) {
+const quint32* Cell(CellSet& s, const FontData& f, char ch, int ox) {
     int i = ch - 0x20;
     if (s.unfit[i]) return nullptr;
     if (!s.pixels[i].empty()) return s.pixels[i].data();
@@ -422,8 +423,8 @@ const quint32* Cell(CellSet& s, const FontData& f, char ch, int ox, int oy) {
     if (!MakeRoom(bytes, s.k)) return nullptr;
     // Black on white as well: faint ink outside the cell may not show on
     // this ground in this ink, yet would on a neighbour's.
-    if (!Render(f, *s.cells, ch, s.k, s.format, 0xFF000000u, 0xFFFFFFFFu, s.width, s.height, ox, oy, nullptr) ||
-        !Render(f, *s.cells, ch, s.k, s.format, s.ink, s.ground, s.width, s.height, ox, oy, &s.pixels[i])) {
+    if (!Render(f, *s.cells, ch, s.k, s.format, 0xFF000000u, 0xFFFFFFFFu, s.width, s.height, ox, nullptr) ||
+        !Render(f, *s.cells, ch, s.k, s.format, s.ink, s.ground, s.width, s.height, ox, &s.pixels[i])) {
         s.unfit[i] = true;
         s.pixels[i] = {};
         return nullptr;
@@ -432,7 +433,6 @@ const quint32* Cell(CellSet& s, const FontData& f, char ch, int ox, int oy) {
     Cache().bytes += bytes;
     return s.pixels[i].data();
 }
-
 
 // Where a row of one cell's pixels comes from, and how many of them show.
 struct CellSource {
@@ -525,7 +525,7 @@ bool Direct::Text(const FontData& f, int x, int y, const RECT* clipTo, const cha
             UINT first = static_cast<UINT>((shown[p].left - penLeft) / advance);
             UINT last = static_cast<UINT>((shown[p].right - 1 - penLeft) / advance);
             for (UINT i = first; i <= last; ++i)
-                if (!Cell(*set, f, text[i], ox, oy)) return false;
+                if (!Cell(*set, f, text[i], ox)) return false;
         }
     }
 
