@@ -456,6 +456,9 @@ bool Direct::Text(const FontData& f, int x, int y, const RECT* clipTo, const cha
                   const RECT* ground, COLORREF groundColor, const RECT* groundClip) {
     constexpr std::size_t kMostPieces = 8;
     if (!ok_ || dc_.clip.Rects().size() > kMostPieces) return false;
+    // A QPainter clips to a rectangle given right to left or bottom to top
+    // as if it were the right way round.
+    if (clipTo && (clipTo->right < clipTo->left || clipTo->bottom < clipTo->top)) return false;
     const int k = k_;
     const int dx = dc_.origin.x, dy = dc_.origin.y;
     // The cells' pixels that show, one piece for each clip rectangle.

@@ -199,6 +199,8 @@ TEST(DirectDraw, FixedPitchRowsMatchTheQPainter) {
         {"opaque rectangle", {text, RGB(250, 240, 200), TRANSPARENT, ETO_OPAQUE | ETO_CLIPPED, {2, 8, 110, 30}}, true},
         {"opaque rectangle short of the text", {text, window, TRANSPARENT, ETO_OPAQUE, {2, 8, 40, 30}}, false},
         {"transparent on a busy ground", {text, window, TRANSPARENT, 0, {}}, false},
+        {"clip rectangle given right to left", {text, window, TRANSPARENT, ETO_CLIPPED, {100, 26, 0, 10}, window}, false},
+        {"opaque clip rectangle given right to left", {text, window, OPAQUE, ETO_OPAQUE | ETO_CLIPPED, {100, 8, 2, 30}}, false},
     };
     for (int height : {-13, -17}) {
         HFONT font = Font(height);
