@@ -11,7 +11,7 @@
 # Runs the program under callgrind on a private Xvfb: with the benchmarks'
 # 64 KiB file and no settings, with the settings a run left, without a file,
 # and under a window manager; each profile is taken 3 s after the window
-# shows. Commit the result with the change that moved the start. Names that
+# shows. A last run types into the file: what that adds is laid out next. Commit the result with the change that moved the start. Names that
 # no longer exist are harmless: the linker skips patterns that match nothing,
 # and a function missing from the list is only laid out with the rest.
 set -euo pipefail
@@ -44,14 +44,23 @@ write_sample "$sample"
 # profile NAME TITLE [FILE]: one start under callgrind, dumped once it has
 # settled after showing its window.
 profile() {
-    local name=$1 title=$2 pid
+    local name=$1 title=$2 pid id
     shift 2
     valgrind --tool=callgrind --demangle=no --dump-instr=no \
         --callgrind-out-file="$work/$name.%p" "$program" "$@" 2>>"$work/valgrind.log" &
     pid=$!
     lib_track_pid "$pid"
-    wait_for_window "$title" 60 >/dev/null || die "no window in the $name run (log: $work/valgrind.log)"
+    id=$(wait_for_window "$title" 60) || die "no window in the $name run (log: $work/valgrind.log)"
     sleep 3
+    # What typing adds comes next, so that the code each key runs lies
+    # together too: words, a new line, deletions, moves and a page down.
+    if [[ ${AFTER_START:-} == typing ]]; then
+        xdotool windowfocus --sync "$id" 2>/dev/null || true
+        xdotool type --delay 150 'typed words'
+        xdotool key --delay 150 Return BackSpace BackSpace Left Right Down Up End Home \
+            shift+Right Delete ctrl+z Next Prior ctrl+End ctrl+Home
+        sleep 2
+    fi
     callgrind_control -d "$pid" >/dev/null 2>&1
     # The dump is written before the command returns, but give it a moment.
     sleep 1
@@ -76,6 +85,7 @@ profile fresh '^sample\.txt - Quillet$' "$sample"
 quit_run
 profile settings '^sample\.txt - Quillet$' "$sample"
 profile empty ' - Quillet$'
+AFTER_START=typing profile typing '^sample\.txt - Quillet$' "$sample"
 start_openbox "$DISPLAY"
 profile managed '^sample\.txt - Quillet$' "$sample"
 
@@ -89,7 +99,8 @@ out=cmake/startup-order.ld
     echo "  {"
     # The everyday start first: its settings left by an earlier run, a file
     # named; then what the other starts add.
-    for f in "$work"/settings.*.1 "$work"/managed.*.1 "$work"/fresh.*.1 "$work"/empty.*.1; do
+    for f in "$work"/settings.*.1 "$work"/managed.*.1 "$work"/fresh.*.1 "$work"/empty.*.1 \
+        "$work"/typing.*.1; do
         awk -v OBJ="$program" -f scripts/callgrind-functions.awk "$f" | LC_ALL=C sort
     done | awk '
         # One input-section pattern per function, as -ffunction-sections
