@@ -7,13 +7,16 @@
 #
 #   bash scripts/order-startup.sh                 (builds the release first)
 #   PROGRAM=build/release/quillet bash scripts/order-startup.sh
+#   KEEP=1 ...                                    (keeps the profiles)
 #
 # Runs the program under callgrind on a private Xvfb: with the benchmarks'
 # 64 KiB file and no settings, with the settings a run left, without a file,
 # and under a window manager; each profile is taken 3 s after the window
-# shows. A last run types into the file: what that adds is laid out next. Commit the result with the change that moved the start. Names that
-# no longer exist are harmless: the linker skips patterns that match nothing,
-# and a function missing from the list is only laid out with the rest.
+# shows. One more run types into the file: what that adds is laid out next.
+# Commit the result with the change that moved the start; after changes to
+# what a start runs, regenerate it. Names that no longer exist are harmless:
+# the linker skips patterns that match nothing, and a function missing from
+# the list is only laid out with the rest.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -133,3 +136,4 @@ out=cmake/startup-order.ld
 grep -q '_ZN8cMainWnd8OnCreateEv' "$work/order.ld" || die "the profiles hold none of the program's own functions"
 mv "$work/order.ld" "$out"
 log "wrote $out: $(grep -c '^    \*(' "$out") sections"
+[[ -z ${KEEP:-} ]] || log "profiles kept in $work"
