@@ -160,8 +160,15 @@ RowSpan RowsBeforeChange(const View& v, std::size_t first, std::size_t oldCount,
     first = std::min(first, lines);
     oldCount = std::min(oldCount, lines - first);
     RowSpan span{v.rows.size(), v.rows.size()};
-    // The change starts within line `first`, whose start it leaves alone.
-    if (first < lines && first < v.doc.LineCount()) span.begin = static_cast<std::size_t>(RowOf(v, v.doc.LineStart(first)));
+    // The line before the change kept its bytes and its end (or line `first`
+    // would have changed): the replaced rows are the first to start past it.
+    // Line `first` itself may now be a later line moved up.
+    if (first == 0 && lines > 0) span.begin = 0;
+    if (first > 0 && first < lines)
+        span.begin = static_cast<std::size_t>(
+            std::upper_bound(v.rows.begin(), v.rows.end(), v.doc.LineEnd(first - 1),
+                             [](std::size_t o, const VisualLine& r) { return o < r.start; }) -
+            v.rows.begin());
     // The first line after the change begins where it began, moved by the change's length.
     if (first + oldCount < lines && first + newCount < v.doc.LineCount()) {
         std::size_t nextStart = v.doc.LineStart(first + newCount) - (v.doc.Length() - v.laidOutLength);
