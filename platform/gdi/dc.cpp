@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/printer.h"
 #include "host/host.h"
@@ -15,6 +16,11 @@ namespace {
 kernel::HandleTable<DC>& DCs() {
     static auto* table = new kernel::HandleTable<DC>;
     return *table;
+}
+
+int& DrawnCount() {
+    static int count = 0;
+    return count;
 }
 
 }  // namespace
@@ -156,6 +162,96 @@ void Painter::Touch(const RECT& r) {
         touched_.right = std::max(touched_.right, r.right);
         touched_.bottom = std::max(touched_.bottom, r.bottom);
     }
+}
+
+bool& PaintAllThroughQPainter() {
+    static bool on = false;
+    return on;
+}
+
+int DirectDrawn() { return DrawnCount(); }
+
+Direct::Direct(DC& dc) : dc_(dc) {
+    if ((dc.kind != DCKind::Window && dc.kind != DCKind::Memory) || !dc.surface || dc.clip.IsEmpty() ||
+        PaintAllThroughQPainter())
+        return;
+    RECT b = dc.clip.Bounds();
+    image_ = dc.surface->Open(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top));
+    if (!image_) return;
+    // A window's store holds premultiplied pixels, a bitmap plain ones.
+    QImage::Format format = image_->format();
+    ok_ = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+          WholeNumber(image_->devicePixelRatio(), &k_) && k_ >= 1 && k_ <= 8;
+}
+
+Direct::~Direct() {
+    if (!image_) return;
+    if (drew_) ++DrawnCount();
+    dc_.surface->Close();
+    if (!RectEmpty(touched_)) {
+        RECT r = touched_;
+        r.left += dc_.origin.x;
+        r.right += dc_.origin.x;
+        r.top += dc_.origin.y;
+        r.bottom += dc_.origin.y;
+        Region shown(r);
+        shown.Intersect(dc_.clip);
+        dc_.surface->dirty.Unite(shown);
+    }
+}
+
+void Direct::Touch(const RECT& r) {
+    if (RectEmpty(r)) return;
+    if (RectEmpty(touched_)) {
+        touched_ = r;
+    } else {
+        touched_.left = std::min(touched_.left, r.left);
+        touched_.top = std::min(touched_.top, r.top);
+        touched_.right = std::max(touched_.right, r.right);
+        touched_.bottom = std::max(touched_.bottom, r.bottom);
+    }
+}
+
+namespace {
+
+// Calls f(row, from, to) for every device row piece of `area` inside the
+// clip rectangles (disjoint) and the image.
+template <class F>
+void EachRow(QImage& image, const Region& clip, int k, const Span& area, const Span* also, F f) {
+    Span bounds{0, 0, image.width(), image.height()};
+    Span a = Meet(area, bounds);
+    if (also) a = Meet(a, *also);
+    if (a.Empty()) return;
+    uchar* bits = image.bits();
+    qsizetype stride = image.bytesPerLine();
+    for (const RECT& c : clip.Rects()) {
+        Span s = Meet(a, Scaled(c, 0, 0, k));
+        if (s.Empty()) continue;
+        for (int y = s.top; y < s.bottom; ++y) f(reinterpret_cast<quint32*>(bits + y * stride), s.left, s.right);
+    }
+}
+
+}  // namespace
+
+void Direct::Fill(const RECT& r, COLORREF color, const RECT* also) {
+    if (!ok_ || RectEmpty(r)) return;
+    quint32 v = OpaquePixel(color);
+    Span clipTo;
+    if (also) clipTo = Scaled(*also, dc_.origin.x, dc_.origin.y, k_);
+    EachRow(*image_, dc_.clip, k_, Scaled(r, dc_.origin.x, dc_.origin.y, k_), also ? &clipTo : nullptr,
+            [v](quint32* row, int from, int to) { std::fill(row + from, row + to, v); });
+    Touch(r);
+    drew_ = true;
+}
+
+void Direct::Invert(const RECT& r) {
+    if (!ok_ || RectEmpty(r)) return;
+    EachRow(*image_, dc_.clip, k_, Scaled(r, dc_.origin.x, dc_.origin.y, k_), nullptr,
+            [](quint32* row, int from, int to) {
+                for (int x = from; x < to; ++x) row[x] ^= 0x00FFFFFFu;
+            });
+    Touch(r);
+    drew_ = true;
 }
 
 }  // namespace gdi

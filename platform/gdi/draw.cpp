@@ -1,6 +1,7 @@
 // Rectangle fills and the 3D edges the controls and the editor draw.
 #include <platform/user.h>
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 
 using namespace gdi;
@@ -9,6 +10,13 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DC* dc = FindDC(hdc);
     COLORREF color;
     if (!dc || !rect || !BrushColor(brush, &color)) return 0;
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            direct.Fill(*rect, color);
+            return 1;
+        }
+    }
     Painter painter(*dc);
     painter.Fill(*rect, color);
     return 1;
@@ -20,11 +28,21 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (!dc || !rect || !BrushColor(brush, &color)) return 0;
     const RECT& r = *rect;
     if (RectEmpty(r)) return 1;
+    auto frame = [&](auto& painter) {
+        painter.Fill(RECT{r.left, r.top, r.right, r.top + 1}, color);
+        painter.Fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+        painter.Fill(RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+        painter.Fill(RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    };
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            frame(direct);
+            return 1;
+        }
+    }
     Painter painter(*dc);
-    painter.Fill(RECT{r.left, r.top, r.right, r.top + 1}, color);
-    painter.Fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
-    painter.Fill(RECT{r.left, r.top, r.left + 1, r.bottom}, color);
-    painter.Fill(RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    frame(painter);
     return 1;
 }
 
@@ -37,7 +55,8 @@ struct EdgeColors {
 
 // One 1-pixel border along the chosen sides; the bottom-right colour takes the
 // two corners it shares with the top-left one.
-void DrawBorder(Painter& painter, RECT& r, UINT sides, EdgeColors c) {
+template <class Filler>
+void DrawBorder(Filler& painter, RECT& r, UINT sides, EdgeColors c) {
     if (sides & BF_TOP) painter.Fill(RECT{r.left, r.top, r.right, r.top + 1}, c.topLeft);
     if (sides & BF_LEFT) painter.Fill(RECT{r.left, r.top, r.left + 1, r.bottom}, c.topLeft);
     if (sides & BF_RIGHT) painter.Fill(RECT{r.right - 1, r.top, r.right, r.bottom}, c.bottomRight);
@@ -73,12 +92,23 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
     if (!dc || !rect) return FALSE;
     RECT r = *rect;
     UINT sides = flags & BF_RECT;
-    {
-        Painter painter(*dc);
+    auto draw = [&](auto& painter) {
         if (edge & BDR_OUTER) DrawBorder(painter, r, sides, OuterColors(edge, flags));
         if (edge & BDR_INNER) DrawBorder(painter, r, sides, InnerColors(edge, flags));
         if (flags & BF_MIDDLE)
             painter.Fill(r, SysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    };
+    bool drawn = false;
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            draw(direct);
+            drawn = true;
+        }
+    }
+    if (!drawn) {
+        Painter painter(*dc);
+        draw(painter);
     }
     if (flags & BF_ADJUST) *rect = r;
     return TRUE;

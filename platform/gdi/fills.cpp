@@ -1,5 +1,6 @@
 #include "gdi/fills.h"
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 
 namespace gdi {
@@ -7,10 +8,16 @@ namespace gdi {
 bool InvertRect(HDC hdc, const RECT& rect) {
     DC* dc = FindDC(hdc);
     if (!dc || RectEmpty(rect)) return false;
-    Region touched(RECT{rect.left + dc->origin.x, rect.top + dc->origin.y, rect.right + dc->origin.x,
-                        rect.bottom + dc->origin.y});
-    touched.Intersect(dc->clip);
-    if (touched.IsEmpty()) return false;
+    if (!dc->clip.Intersects(RECT{rect.left + dc->origin.x, rect.top + dc->origin.y, rect.right + dc->origin.x,
+                                  rect.bottom + dc->origin.y}))
+        return false;
+    {
+        Direct direct(*dc);
+        if (direct.Ok()) {
+            direct.Invert(rect);
+            return true;
+        }
+    }
     Painter painter(*dc);
     if (!painter.Ok()) return false;
     painter.P().setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -13,7 +13,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include "gdi/direct.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/measure.h"
 #include "gdi/printer.h"
@@ -191,6 +194,8 @@ bool MayChangeAscii(const QRawFont& raw) {
     return false;
 }
 
+}  // namespace
+
 QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length) {
     QList<quint32> glyphs(length);
     QList<QPointF> positions(length);
@@ -204,6 +209,8 @@ QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length) {
     run.setBoundingRect(QRectF(c.origin.x(), c.top, length * c.advance, c.height));
     return run;
 }
+
+namespace {
 
 bool SameRun(const QGlyphRun& a, const QGlyphRun& b) {
     return a.rawFont() == b.rawFont() && a.flags() == b.flags() && a.glyphIndexes() == b.glyphIndexes() &&
@@ -239,14 +246,18 @@ std::shared_ptr<const AsciiCells> CheckCells(const FontData& f, QPaintDevice* de
     return c;
 }
 
-const AsciiCells* Cells(const FontData& f, QPaintDevice* device) {
+}  // namespace
+
+const std::shared_ptr<const AsciiCells>& FitCells(const FontData& f, QPaintDevice* device) {
     int dpi = device ? device->logicalDpiY() : 0;
     if (f.cellsDpi != dpi) {
         f.cells = CheckCells(f, device);
         f.cellsDpi = dpi;
     }
-    return f.cells.get();
+    return f.cells;
 }
+
+namespace {
 
 // Printable ASCII without decorations: one left-to-right run of one font,
 // drawn with the glyphs and positions drawText would find itself, by cells
@@ -257,7 +268,7 @@ bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* tex
     for (UINT i = 0; i < length; ++i)
         if (text[i] < 0x20 || text[i] > 0x7E) return false;
     if (!ShapeAllText()) {
-        if (const AsciiCells* c = Cells(f, p.device())) {
+        if (const AsciiCells* c = FitCells(f, p.device()).get()) {
             p.drawGlyphRun(QPointF(baseline), CellRun(*c, text, length));
             return true;
         }
@@ -279,6 +290,275 @@ bool DrawShaped(QPainter& p, const FontData& f, QPoint baseline, const char* tex
 }
 
 }  // namespace
+
+namespace {
+
+// One glyph's pixels as a QPainter draws it on a ground of one colour, kept
+// per font, device pixel ratio, ink and ground. Only glyphs whose ink stays
+// inside their own cell are kept, so a row of cells is the row drawn whole.
+struct CellSet {
+    std::weak_ptr<const AsciiCells> of;
+    const AsciiCells* cells = nullptr;
+    int k = 1;
+    QImage::Format format = QImage::Format_RGB32;
+    quint32 ink = 0, ground = 0;
+    int width = 0, height = 0;  // device pixels
+    std::array<std::vector<quint32>, 95> pixels;
+    std::array<bool, 95> unfit{};
+    std::size_t bytes = 0;
+    unsigned long long used = 0;
+};
+
+struct CellCache {
+    std::vector<std::unique_ptr<CellSet>> sets;
+    std::size_t bytes = 0;
+    unsigned long long clock = 0;
+};
+
+CellCache& Cache() {
+    static auto* cache = new CellCache;
+    return *cache;
+}
+
+void Drop(CellCache& cache, std::size_t at) {
+    cache.bytes -= cache.sets[at]->bytes;
+    cache.sets.erase(cache.sets.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+CellSet* FindSet(const std::shared_ptr<const AsciiCells>& cells, int k, QImage::Format format, quint32 ink,
+                 quint32 ground, int width, int height) {
+    CellCache& cache = Cache();
+    for (std::size_t i = 0; i < cache.sets.size();) {
+        CellSet& s = *cache.sets[i];
+        if (s.of.expired()) {  // its font is gone
+            Drop(cache, i);
+            continue;
+        }
+        if (s.cells == cells.get() && s.k == k && s.format == format && s.ink == ink && s.ground == ground) {
+            s.used = cache.clock;
+            return &s;
+        }
+        ++i;
+    }
+    constexpr std::size_t kMostSets = 8;
+    if (cache.sets.size() >= kMostSets) {
+        auto oldest = std::min_element(cache.sets.begin(), cache.sets.end(),
+                                       [](const auto& a, const auto& b) { return a->used < b->used; });
+        if ((*oldest)->used == cache.clock) return nullptr;  // all in use by this row
+        Drop(cache, static_cast<std::size_t>(oldest - cache.sets.begin()));
+    }
+    auto s = std::make_unique<CellSet>();
+    s->of = cells;
+    s->cells = cells.get();
+    s->k = k;
+    s->format = format;
+    s->ink = ink;
+    s->ground = ground;
+    s->width = width;
+    s->height = height;
+    s->used = cache.clock;
+    cache.sets.push_back(std::move(s));
+    return cache.sets.back().get();
+}
+
+// Room for `bytes` more, made by dropping the sets this row does not use,
+// oldest first.
+bool MakeRoom(std::size_t bytes, int k) {
+    CellCache& cache = Cache();
+    std::size_t budget = GlyphCellBudget(k);
+    while (cache.bytes + bytes > budget) {
+        std::size_t oldest = cache.sets.size();
+        for (std::size_t i = 0; i < cache.sets.size(); ++i)
+            if (cache.sets[i]->used != cache.clock &&
+                (oldest == cache.sets.size() || cache.sets[i]->used < cache.sets[oldest]->used))
+                oldest = i;
+        if (oldest == cache.sets.size()) return false;
+        Drop(cache, oldest);
+    }
+    return true;
+}
+
+// Draws one glyph with a margin of a cell on every side; false when any of
+// its ink falls outside its cell.
+bool Render(const FontData& f, const AsciiCells& c, char ch, int k, QImage::Format format, quint32 ink, quint32 ground,
+            int width, int height, int ox, std::vector<quint32>* out) {
+    // Margins in whole logical pixels keep the glyph on the same device
+    // pixel phase as in a row.
+    int marginX = static_cast<int>(std::ceil(c.advance)), marginY = f.ascent + f.descent;
+    // The cell starts at the pen across and at the row's top down, as in a row.
+    int left = marginX * k + ox, top = marginY * k;
+    if (left < 0) return false;
+    QImage scratch(left + width + marginX * k, top + height + marginY * k, format);
+    if (scratch.isNull()) return false;
+    scratch.setDevicePixelRatio(k);
+    scratch.fill(ground);
+    {
+        QPainter p(&scratch);
+        p.setFont(f.font);
+        p.setPen(QColor::fromRgb(ink));
+        p.drawGlyphRun(QPointF(marginX, marginY + f.ascent), CellRun(c, &ch, 1));
+    }
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(scratch.constScanLine(y));
+        bool inside = y >= top && y < top + height;
+        for (int x = 0; x < scratch.width(); ++x)
+            if (line[x] != ground && (!inside || x < left || x >= left + width)) return false;
+    }
+    if (out) {
+        out->resize(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out->data() + static_cast<std::size_t>(y) * width,
+                        reinterpret_cast<const quint32*>(scratch.constScanLine(top + y)) + left,
+                        sizeof(quint32) * width);
+    }
+    return true;
+}
+
+// The glyph's cell in the set, made on first use; null when it cannot be.
+const quint32* Cell(CellSet& s, const FontData& f, char ch, int ox) {
+    int i = ch - 0x20;
+    if (s.unfit[i]) return nullptr;
+    if (!s.pixels[i].empty()) return s.pixels[i].data();
+    std::size_t bytes = sizeof(quint32) * s.width * s.height;
+    if (!MakeRoom(bytes, s.k)) return nullptr;
+    // Black on white as well: faint ink outside the cell may not show on
+    // this ground in this ink, yet would on a neighbour's.
+    if (!Render(f, *s.cells, ch, s.k, s.format, 0xFF000000u, 0xFFFFFFFFu, s.width, s.height, ox, nullptr) ||
+        !Render(f, *s.cells, ch, s.k, s.format, s.ink, s.ground, s.width, s.height, ox, &s.pixels[i])) {
+        s.unfit[i] = true;
+        s.pixels[i] = {};
+        return nullptr;
+    }
+    s.bytes += bytes;
+    Cache().bytes += bytes;
+    return s.pixels[i].data();
+}
+
+// Where a row of one cell's pixels comes from, and how many of them show.
+struct CellSource {
+    const quint32* from;
+    int count;
+};
+
+std::vector<CellSource>& CellSources() {
+    static auto* sources = new std::vector<CellSource>;
+    return *sources;
+}
+
+}  // namespace
+
+std::size_t GlyphCellBytes() { return Cache().bytes; }
+
+// A set of the glyphs plain text uses, and some of another colour pair.
+std::size_t GlyphCellBudget(int dpr) { return std::size_t{48} * 1024 * dpr * dpr; }
+
+bool Direct::Text(const FontData& f, int x, int y, const RECT* clipTo, const char* text, UINT length,
+                  const RECT* ground, COLORREF groundColor, const RECT* groundClip) {
+    constexpr std::size_t kMostPieces = 8;
+    if (!ok_ || dc_.clip.Rects().size() > kMostPieces) return false;
+    const int k = k_;
+    const int dx = dc_.origin.x, dy = dc_.origin.y;
+    // The cells' pixels that show, one piece for each clip rectangle.
+    std::array<Span, kMostPieces> shown;
+    std::size_t pieces = 0;
+    int advance = 0, penLeft = 0, top = 0, ox = 0, oy = 0;
+    if (length > 0) {
+        if (ShapeAllText() || f.font.pixelSize() <= 0 || f.font.underline() || f.font.strikeOut() ||
+            f.font.overline())
+            return false;
+        for (UINT i = 0; i < length; ++i)
+            if (text[i] < 0x20 || text[i] > 0x7E) return false;
+        const std::shared_ptr<const AsciiCells>& cells = FitCells(f, image_);
+        if (!cells) return false;
+        if (!WholeNumber(cells->advance * k, &advance) || !WholeNumber(cells->origin.x() * k, &ox) ||
+            !WholeNumber(cells->origin.y() * k, &oy) || advance <= 0)
+            return false;
+        const int height = (f.ascent + f.descent) * k;
+        if (height <= 0) return false;
+        penLeft = (x + dx) * k + ox;
+        top = (y + dy) * k;
+        Span all = Meet(Span{penLeft, top, penLeft + static_cast<int>(length) * advance, top + height},
+                        Span{0, 0, image_->width(), image_->height()});
+        if (clipTo) all = Meet(all, Scaled(*clipTo, dx, dy, k));
+        for (const RECT& r : dc_.clip.Rects()) {
+            Span piece = Meet(all, Scaled(r, 0, 0, k));
+            if (!piece.Empty()) shown[pieces++] = piece;
+        }
+    }
+    CellSet* set = nullptr;
+    if (pieces > 0) {
+        // The ground under the cells: the fill about to be made, or what is
+        // there now when it is all one colour.
+        quint32 under = 0;
+        const qsizetype stride = image_->bytesPerLine();
+        const uchar* bits = image_->constBits();
+        if (ground) {
+            Span at = Scaled(*ground, dx, dy, k);
+            if (groundClip) at = Meet(at, Scaled(*groundClip, dx, dy, k));
+            for (std::size_t p = 0; p < pieces; ++p) {
+                Span in = Meet(shown[p], at);
+                if (in.left != shown[p].left || in.top != shown[p].top || in.right != shown[p].right ||
+                    in.bottom != shown[p].bottom)
+                    return false;
+            }
+            under = OpaquePixel(groundColor);
+        } else {
+            under = reinterpret_cast<const quint32*>(bits + shown[0].top * stride)[shown[0].left];
+            for (std::size_t p = 0; p < pieces; ++p) {
+                const Span& s = shown[p];
+                const auto* topRow = reinterpret_cast<const quint32*>(bits + s.top * stride);
+                for (int col = s.left; col < s.right; ++col)
+                    if (topRow[col] != under) return false;
+                const std::size_t bytes = sizeof(quint32) * static_cast<std::size_t>(s.right - s.left);
+                for (int row = s.top + 1; row < s.bottom; ++row)
+                    if (std::memcmp(bits + row * stride + s.left * 4, topRow + s.left, bytes) != 0) return false;
+            }
+        }
+        CellCache& cache = Cache();
+        ++cache.clock;
+        set = FindSet(FitCells(f, image_), k, image_->format(), OpaquePixel(dc_.textColor), under, advance,
+                      (f.ascent + f.descent) * k);
+        if (!set) return false;
+        // Every cell is found before anything is written, so a row that
+        // cannot be drawn by cells is left whole to the QPainter.
+        for (std::size_t p = 0; p < pieces; ++p) {
+            UINT first = static_cast<UINT>((shown[p].left - penLeft) / advance);
+            UINT last = static_cast<UINT>((shown[p].right - 1 - penLeft) / advance);
+            for (UINT i = first; i <= last; ++i)
+                if (!Cell(*set, f, text[i], ox)) return false;
+        }
+    }
+
+    if (ground) Fill(*ground, groundColor, groundClip);
+    uchar* bits = pieces > 0 ? image_->bits() : nullptr;
+    const qsizetype stride = image_->bytesPerLine();
+    std::vector<CellSource>& sources = CellSources();
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const Span& s = shown[p];
+        UINT first = static_cast<UINT>((s.left - penLeft) / advance);
+        UINT last = static_cast<UINT>((s.right - 1 - penLeft) / advance);
+        sources.clear();
+        for (UINT i = first; i <= last; ++i) {
+            const int left = penLeft + static_cast<int>(i) * advance;
+            const int from = std::max(left, s.left), to = std::min(left + advance, s.right);
+            sources.push_back(CellSource{set->pixels[text[i] - 0x20].data() + (from - left), to - from});
+        }
+        for (int row = s.top; row < s.bottom; ++row) {
+            quint32* to = reinterpret_cast<quint32*>(bits + row * stride) + s.left;
+            const std::size_t cellRow = static_cast<std::size_t>(row - top) * advance;
+            for (const CellSource& c : sources) {
+                const quint32* from = c.from + cellRow;
+                int n = c.count;
+                // Cells are narrow: a call to copy each row of each costs
+                // more than the copy.
+                for (; n >= 4; n -= 4, from += 4, to += 4) std::memcpy(to, from, 4 * sizeof(quint32));
+                for (; n > 0; --n) *to++ = *from++;
+            }
+        }
+    }
+    drew_ = true;
+    return true;
+}
 
 bool& ShapeAllText() {
     static bool on = false;
@@ -367,10 +647,26 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
         RecordText(*dc, RECT{x, y, x + fm.horizontalAdvance(s), y + f.ascent + f.descent},
                    std::string(text ? text : "", length), f);
     }
+    bool opaqueRect = rect && (options & ETO_OPAQUE);
+    const RECT* clipTo = rect && (options & ETO_CLIPPED) ? rect : nullptr;
+    Direct direct(*dc);
+    if (direct.Ok()) {
+        bool opaque = dc->bkMode == OPAQUE && !opaqueRect;
+        int width = opaque ? QFontMetrics(f.font).horizontalAdvance(s) : 1 << 20;
+        RECT box{x, y, x + width, y + f.ascent + f.descent};
+        bool drawn = opaqueRect ? direct.Text(f, x, y, clipTo, text, length, rect, dc->bkColor, nullptr)
+                     : opaque   ? direct.Text(f, x, y, clipTo, text, length, &box, dc->bkColor, clipTo)
+                                : direct.Text(f, x, y, clipTo, text, length, nullptr, 0, nullptr);
+        if (drawn) {
+            direct.Touch(box);
+            if (opaqueRect) direct.Touch(*rect);
+            return TRUE;
+        }
+    }
     Painter painter(*dc);
     if (!painter.Ok()) return TRUE;
     QPainter& p = painter.P();
-    if (rect && (options & ETO_OPAQUE)) painter.Fill(*rect, dc->bkColor);
+    if (opaqueRect) painter.Fill(*rect, dc->bkColor);
     if (rect && (options & ETO_CLIPPED))
         p.setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
     // Measuring shapes the text a second time; only an opaque background

@@ -89,6 +89,11 @@ struct FontData {
     mutable std::shared_ptr<const AsciiCells> cells;
 };
 
+// The font's ASCII glyphs when they may be drawn a cell apart on `device`
+// (checked once per resolution), else null; and a row of them.
+const std::shared_ptr<const AsciiCells>& FitCells(const FontData& f, QPaintDevice* device);
+QGlyphRun CellRun(const AsciiCells& c, const char* text, UINT length);
+
 // Tests: draw everything through shaping, and whether a DC's font was found
 // fit to draw plain ASCII by cells (nullopt: not drawn with yet).
 bool& ShapeAllText();

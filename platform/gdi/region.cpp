@@ -39,6 +39,9 @@ bool Region::Intersects(const RECT& q) const {
 
 void Region::Unite(const RECT& r) {
     if (RectEmpty(r)) return;
+    // Mostly what is added is there already: a caret shown where it was hidden.
+    for (const RECT& have : rects_)
+        if (r.left >= have.left && r.top >= have.top && r.right <= have.right && r.bottom <= have.bottom) return;
     // Keep the rectangles disjoint: add only the parts of r not yet covered.
     Region pieces;
     pieces.rects_.push_back(r);
