@@ -327,6 +327,7 @@ SECTIONS
     *(.text._ZN4edit12_GLOBAL__N_14FindEP6HWND__)
     *(.text._ZN4edit12_GLOBAL__N_17DrawRunERKNS_4ViewEP5HDC__iiimmii)
     *(.text._ZN4edit12_GLOBAL__N_18DispatchERNS_4ViewEjml)
+    *(.text._ZN4edit16RowsBeforeChangeERKNS_4ViewEmmm)
     *(.text._ZN4edit16UpdateScrollBarsERNS_4ViewE)
     *(.text._ZN4edit5PaintERNS_4ViewE)
     *(.text._ZN4edit5RowOfERKNS_4ViewEm)

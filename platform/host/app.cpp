@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,10 @@ struct AppState {
     bool startingUp = false;
     std::string startupError;
     QtMessageHandler previousHandler = nullptr;
+    // Ends a wait for events at the next timer; one timer kept for every
+    // wait, re-armed only when the time it must end moves.
+    QTimer* wake = nullptr;
+    std::chrono::steady_clock::time_point wakeAt;
     // Qt keeps pointers into argc/argv for the application's life.
     int argc = 0;
     std::vector<std::string> args;
@@ -167,6 +172,8 @@ void Stop() {
     AwaitFontSetUp();
     s.events.clear();
     CloseDialogLink();
+    delete s.wake;
+    s.wake = nullptr;
     delete s.app;
     s.app = nullptr;
 }
@@ -194,15 +201,26 @@ void Beep() {
 int BeepCount() { return Beeps(); }
 
 void ProcessEvents(int maxWaitMs) {
-    if (!S().app) return;
+    AppState& s = S();
+    if (!s.app) return;
     if (maxWaitMs == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
-    QTimer wake;
     if (maxWaitMs > 0) {
-        wake.setSingleShot(true);
-        wake.start(maxWaitMs);  // its event alone ends the wait
+        // A wait that ends a little early only loops once more; one that ends
+        // late holds a due timer back, by a millisecond at most (the queue
+        // counts in whole ones).
+        using std::chrono::milliseconds;
+        auto at = std::chrono::steady_clock::now() + milliseconds(maxWaitMs);
+        if (!s.wake) {
+            s.wake = new QTimer;
+            s.wake->setSingleShot(true);
+        }
+        if (!s.wake->isActive() || s.wakeAt > at + milliseconds(1) || s.wakeAt + milliseconds(2) < at) {
+            s.wake->start(maxWaitMs);  // its event alone ends the wait
+            s.wakeAt = at;
+        }
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

@@ -795,6 +795,7 @@ TEST_F(EditIncrementalTest, EditsMatchAFreshLayoutAndAFullRepaint) {
         {"a tab moves the rest of the row",      true,  lines,     3,    "\t"},
         {"a combining mark joins its letter",    true,  lines,     10,   "\xCC\x81"},
         {"Delete of a whole line end",           true,  lines,     static_cast<int>(words.size()), "\x7F"},
+        {"Backspace of the last line end",       true,  lines + "\r\n", -1, "\b"},
         {"typing in a long unwrapped line",      false, longLine,  300,  "abc\b"},
         {"Enter in a long unwrapped line",       false, longLine,  20,   "\n"},
         {"the widest line shrinks",              false, "ab\r\n" + longLine, 300, "\b\b"},

@@ -51,42 +51,38 @@ struct RowChange {
     std::vector<VisualLine> rows;
 };
 
-RowChange ChangedRows(const View& v, std::size_t firstLine, std::size_t oldLines) {
+RowChange ChangedRows(const View& v, std::size_t firstLine, std::size_t oldLines, std::size_t newLines) {
+    RowSpan span = RowsBeforeChange(v, firstLine, oldLines, newLines);
     RowChange c;
-    if (firstLine >= v.wraps.size() || v.wraps[firstLine].empty()) {
-        c.firstRow = static_cast<int>(v.rows.size());
-        return c;
-    }
-    c.firstRow = RowOf(v, v.wraps[firstLine].front().start);
-    for (std::size_t line = firstLine; line < firstLine + oldLines && line < v.wraps.size(); ++line)
-        c.rows.insert(c.rows.end(), v.wraps[line].begin(), v.wraps[line].end());
+    c.firstRow = static_cast<int>(span.begin);
+    c.rows.assign(v.rows.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                  v.rows.begin() + static_cast<std::ptrdiff_t>(span.end));
     return c;
 }
 
 // Repaints only the rows a change of [s0, s1) into `inserted` bytes altered:
 // a row holding the same bytes in the same place keeps its pixels, and a row
 // altered past its start keeps those left of the word the change is in.
-void InvalidateChange(View& v, const RowChange& old, std::size_t firstLine, std::size_t newLines, std::size_t s0,
-                      std::size_t s1, std::size_t inserted) {
+void InvalidateChange(View& v, const RowChange& old, RowSpan freshRows, std::size_t s0, std::size_t s1,
+                      std::size_t inserted) {
     RECT client;
     GetClientRect(v.hwnd, &client);
-    std::vector<VisualLine> fresh;
-    for (std::size_t line = firstLine; line < firstLine + newLines && line < v.wraps.size(); ++line)
-        fresh.insert(fresh.end(), v.wraps[line].begin(), v.wraps[line].end());
+    const VisualLine* fresh = v.rows.data() + freshRows.begin;
+    std::size_t freshCount = freshRows.end - freshRows.begin;
     std::size_t s1New = s0 + inserted;
     const std::string& t = v.doc.Text();
-    for (std::size_t k = 0; k < std::max(old.rows.size(), fresh.size()); ++k) {
+    for (std::size_t k = 0; k < std::max(old.rows.size(), freshCount); ++k) {
         int y = (old.firstRow + static_cast<int>(k) - v.topRow) * v.lineHeight;
         if (y >= client.bottom || y + v.lineHeight <= 0) continue;
         LONG left = 0;
-        if (k < old.rows.size() && k < fresh.size()) {
+        if (k < old.rows.size() && k < freshCount) {
             const VisualLine& o = old.rows[k];
             const VisualLine& n = fresh[k];
             bool before = n.start == o.start && n.end == o.end && n.end <= s0;
             bool after = o.start >= s1 && n.start >= s1New && n.start - s1New == o.start - s1 && n.end - n.start == o.end - o.start;
             if (before || after) continue;
             // The row's bytes are the same up to the change or up to where either version ends.
-            std::size_t same = std::min({s0, o.end, n.end});
+            std::size_t same = std::min<std::size_t>({s0, o.end, n.end});
             if (n.start == o.start && same > n.start) {
                 // Shaping may join a character to the one before it: redraw the whole word.
                 std::size_t word = same;
@@ -98,8 +94,8 @@ void InvalidateChange(View& v, const RowChange& old, std::size_t firstLine, std:
         InvalidateRect(v.hwnd, &r, TRUE);
     }
     // Rows below moved up or down when the change's row count differs.
-    if (old.rows.size() != fresh.size()) {
-        RECT below{0, (old.firstRow + static_cast<int>(std::min(old.rows.size(), fresh.size())) - v.topRow) * v.lineHeight,
+    if (old.rows.size() != freshCount) {
+        RECT below{0, (old.firstRow + static_cast<int>(std::min(old.rows.size(), freshCount)) - v.topRow) * v.lineHeight,
                    client.right, client.bottom};
         InvalidateRect(v.hwnd, &below, TRUE);
     }
@@ -175,12 +171,12 @@ bool ReplaceRange(View& v, std::size_t s0, std::size_t s1, std::string text, Cha
     bool selectionReplaced = v.SelStart() == v.SelEnd() || (v.SelStart() == s0 && v.SelEnd() == s1);
     v.doc.Replace(s0, s1, text, kind, Selection{v.anchor, v.caret});
     std::size_t first = v.doc.LastChangedLine();
-    RowChange change = ChangedRows(v, first, v.doc.LastChangedOldLines());
-    Relayout(v, first, v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
+    RowChange change = ChangedRows(v, first, v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
+    RowSpan freshRows = Relayout(v, first, v.doc.LastChangedOldLines(), v.doc.LastChangedNewLines());
     std::size_t caret = s0 + text.size();
     const std::string& t = v.doc.Text();
     if (caret > 0 && caret < t.size() && t[caret - 1] == '\r' && t[caret] == '\n') ++caret;  // a CR met its LF
-    if (selectionReplaced) InvalidateChange(v, change, first, v.doc.LastChangedNewLines(), s0, s1, text.size());
+    if (selectionReplaced) InvalidateChange(v, change, freshRows, s0, s1, text.size());
     else InvalidateRect(v.hwnd, nullptr, TRUE);  // a selection elsewhere loses its highlight
     v.anchor = v.caret = caret;
     v.affinity = Affinity::NextRow;
@@ -742,7 +738,7 @@ LRESULT OnLineLength(View& v, WPARAM offset) {
         // The unselected part of the lines the selection touches.
         const VisualLine& a = v.rows[static_cast<std::size_t>(RowOf(v, v.SelStart()))];
         const VisualLine& b = v.rows[static_cast<std::size_t>(RowOf(v, v.SelEnd()))];
-        return static_cast<LRESULT>((v.SelStart() - a.start) + (b.end - std::min(b.end, v.SelEnd())));
+        return static_cast<LRESULT>((v.SelStart() - a.start) + (b.end - std::min<std::size_t>(b.end, v.SelEnd())));
     }
     const VisualLine& r = v.rows[static_cast<std::size_t>(RowOf(v, static_cast<std::size_t>(at)))];
     return static_cast<LRESULT>(r.end - r.start);

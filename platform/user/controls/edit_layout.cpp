@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "gdi/measure.h"
 #include "kernel/codepage.h"
@@ -49,11 +48,15 @@ int MeasureWide(const View& v, char32_t ch) {
     return width;
 }
 
-std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t end) {
-    std::vector<VisualLine> out;
+VisualLine Row(std::size_t start, std::size_t end, int width) {
+    return VisualLine{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), width};
+}
+
+// Appends the rows of the hard line [start, end) to out.
+void WrapLine(const View& v, std::size_t start, std::size_t end, std::vector<VisualLine>& out) {
     if (v.wrapWidth <= 0) {
-        out.push_back(VisualLine{start, end, WidthFrom(v, 0, start, end)});
-        return out;
+        out.push_back(Row(start, end, WidthFrom(v, 0, start, end)));
+        return;
     }
     const std::string& t = v.doc.Text();
     std::size_t rowStart = start, lastBreak = 0;  // lastBreak: after a space in this row
@@ -65,7 +68,7 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
         if (v.wrapWidth > 0 && next > v.wrapWidth && i > rowStart && c != ' ' && c != '\t') {
             std::size_t cut = lastBreak > rowStart ? lastBreak : i;
             int width = lastBreak > rowStart ? xAtBreak : x;
-            out.push_back(VisualLine{rowStart, cut, width});
+            out.push_back(Row(rowStart, cut, width));
             rowStart = cut;
             lastBreak = 0;
             x = 0;
@@ -78,8 +81,7 @@ std::vector<VisualLine> WrapLine(const View& v, std::size_t start, std::size_t e
             xAtBreak = x;
         }
     }
-    out.push_back(VisualLine{rowStart, end, x});
-    return out;
+    out.push_back(Row(rowStart, end, x));
 }
 
 // Replaces `count` items of `items` at `at` with `n` from `from`, moving the
@@ -153,56 +155,76 @@ void MeasureFont(View& v) {
     DeleteDC(dc);
 }
 
-void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
-    first = std::min(first, v.wraps.size());
-    oldCount = std::min(oldCount, v.wraps.size() - first);
-    // The replaced lines' rows, found among the flat rows by the first one's start.
-    std::size_t firstRow = first < v.wraps.size() ? static_cast<std::size_t>(RowOf(v, v.wraps[first].front().start))
-                                                  : v.rows.size();
-    std::size_t oldRows = 0;
+RowSpan RowsBeforeChange(const View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
+    std::size_t lines = v.laidOutLines;
+    first = std::min(first, lines);
+    oldCount = std::min(oldCount, lines - first);
+    RowSpan span{v.rows.size(), v.rows.size()};
+    // The line before the change kept its bytes and its end (or line `first`
+    // would have changed): the replaced rows are the first to start past it.
+    // Line `first` itself may now be a later line moved up.
+    if (first == 0 && lines > 0) span.begin = 0;
+    if (first > 0 && first < lines)
+        span.begin = static_cast<std::size_t>(
+            std::upper_bound(v.rows.begin(), v.rows.end(), v.doc.LineEnd(first - 1),
+                             [](std::size_t o, const VisualLine& r) { return o < r.start; }) -
+            v.rows.begin());
+    // The first line after the change begins where it began, moved by the change's length.
+    if (first + oldCount < lines && first + newCount < v.doc.LineCount()) {
+        std::size_t nextStart = v.doc.LineStart(first + newCount) - (v.doc.Length() - v.laidOutLength);
+        span.end = static_cast<std::size_t>(
+            std::lower_bound(v.rows.begin() + static_cast<std::ptrdiff_t>(span.begin), v.rows.end(), nextStart,
+                             [](const VisualLine& r, std::size_t o) { return r.start < o; }) -
+            v.rows.begin());
+    }
+    return span;
+}
+
+RowSpan Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount) {
+    std::size_t lines = v.laidOutLines;
+    first = std::min(first, lines);
+    oldCount = std::min(oldCount, lines - first);
+    RowSpan old = RowsBeforeChange(v, first, oldCount, newCount);
     bool widestGone = false;
-    for (std::size_t line = first; line < first + oldCount; ++line) {
-        oldRows += v.wraps[line].size();
-        for (const VisualLine& row : v.wraps[line]) widestGone = widestGone || row.width >= v.widestRow;
-    }
-    std::size_t oldNextStart = first + oldCount < v.wraps.size() ? v.wraps[first + oldCount].front().start : 0;
-    std::vector<std::vector<VisualLine>> fresh;
-    fresh.reserve(newCount);
-    std::vector<VisualLine> freshRows;
-    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line) {
-        fresh.push_back(WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line)));
-        freshRows.insert(freshRows.end(), fresh.back().begin(), fresh.back().end());
-    }
-    // Most changes keep their counts of lines and rows: then nothing after them moves in memory.
-    Splice(v.wraps, first, oldCount, std::make_move_iterator(fresh.begin()), fresh.size());
-    Splice(v.rows, firstRow, oldRows, freshRows.begin(), freshRows.size());
-    // Lines after the change only moved by the change's length.
-    std::size_t after = first + fresh.size();
-    if (after < v.wraps.size()) {
-        std::size_t shift = v.doc.LineStart(after) - oldNextStart;  // wraps round for a shrink, as intended
-        if (shift) {
-            for (std::size_t line = after; line < v.wraps.size(); ++line)
-                for (VisualLine& row : v.wraps[line]) row.start += shift, row.end += shift;
-            for (std::size_t row = firstRow + freshRows.size(); row < v.rows.size(); ++row)
-                v.rows[row].start += shift, v.rows[row].end += shift;
-        }
-    }
+    for (std::size_t row = old.begin; row < old.end; ++row) widestGone = widestGone || v.rows[row].width >= v.widestRow;
+    // Lines after the change only moved by the change's length (wrapping round for a shrink, as intended).
+    auto shift = static_cast<std::uint32_t>(v.doc.Length() - v.laidOutLength);
+    std::size_t freshLines = 0;
+    std::vector<VisualLine> fresh;
+    bool appending = old.begin == v.rows.size();  // a whole layout: straight into the rows
+    std::vector<VisualLine>& out = appending ? v.rows : fresh;
+    std::size_t outStart = out.size();
+    for (std::size_t line = first; line < first + newCount && line < v.doc.LineCount(); ++line, ++freshLines)
+        WrapLine(v, v.doc.LineStart(line), v.doc.LineEnd(line), out);
+    std::size_t freshRows = out.size() - outStart;
+    // Most changes keep their count of rows: then nothing after them moves in memory.
+    if (!appending) Splice(v.rows, old.begin, old.end - old.begin, fresh.begin(), fresh.size());
+    if (shift)
+        for (std::size_t row = old.begin + freshRows; row < v.rows.size(); ++row)
+            v.rows[row].start += shift, v.rows[row].end += shift;
+    v.laidOutLength = v.doc.Length();
+    v.laidOutLines = lines - oldCount + freshLines;
+    RowSpan now{old.begin, old.begin + freshRows};
     if (widestGone) {
         v.widestRow = 0;
         for (const VisualLine& row : v.rows) v.widestRow = std::max(v.widestRow, row.width);
     } else {
-        for (const VisualLine& row : freshRows) v.widestRow = std::max(v.widestRow, row.width);
+        for (std::size_t row = now.begin; row < now.end; ++row) v.widestRow = std::max(v.widestRow, v.rows[row].width);
     }
+    return now;
 }
 
 void RelayoutAll(View& v) {
     RECT client;
     GetClientRect(v.hwnd, &client);
     v.wrapWidth = v.Wraps() ? std::max<int>(v.aveCharWidth, client.right - 2 * kMargin) : 0;
-    v.wraps.clear();
     v.rows.clear();
+    v.laidOutLength = 0;
+    v.laidOutLines = 0;
     v.widestRow = 0;
     Relayout(v, 0, 0, v.doc.LineCount());
+    // Growing by doubling may have left up to half the rows' room unused.
+    if (v.rows.capacity() > v.rows.size() + v.rows.size() / 4) v.rows.shrink_to_fit();
 }
 
 std::size_t PlainEnd(const std::string& text, std::size_t from, std::size_t to) {
@@ -259,7 +281,7 @@ int CaretRow(const View& v) {
 int XInRow(const View& v, int row, std::size_t offset) {
     if (row < 0 || row >= static_cast<int>(v.rows.size())) return 0;
     const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
-    return TextWidth(v, r.start, std::min(offset, r.end));
+    return TextWidth(v, r.start, std::min<std::size_t>(offset, r.end));
 }
 
 std::size_t OffsetAtX(const View& v, int row, int x, Affinity* affinity) {
@@ -274,7 +296,7 @@ std::size_t OffsetAtX(const View& v, int row, int x, Affinity* affinity) {
         std::size_t end = i + n;
         // The marks that extend a character are hit with it.
         if (end < r.end && static_cast<unsigned char>(t[end]) >= 0x80)
-            for (std::size_t cluster = std::min(kernel::NextCluster(t, i), r.end); end < cluster; end += n)
+            for (std::size_t cluster = std::min<std::size_t>(kernel::NextCluster(t, i), r.end); end < cluster; end += n)
                 next = Advance(v, next, end, &n);
         if (2 * x < at + next) return i;  // left of the character's middle
         at = next;

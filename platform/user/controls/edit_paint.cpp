@@ -105,7 +105,7 @@ void Paint(View& v) {
         int y = (row - v.topRow) * v.lineHeight;
         if (y >= ps.rcPaint.bottom) break;
         const VisualLine& r = v.rows[static_cast<std::size_t>(row)];
-        std::size_t a = std::clamp(s0, r.start, r.end), b = std::clamp(s1, r.start, r.end);
+        std::size_t a = std::clamp<std::size_t>(s0, r.start, r.end), b = std::clamp<std::size_t>(s1, r.start, r.end);
         if (!selection || a == b) {
             SetTextColor(dc, ink);
             DrawRun(v, dc, left, y, 0, r.start, r.end, clipLeft, clipRight);

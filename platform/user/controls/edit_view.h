@@ -16,11 +16,12 @@
 
 namespace edit {
 
-// One row on the screen: a stretch of one hard line.
+// One row on the screen: a stretch of one hard line. 32 bits an offset: a
+// row a byte is 12 bytes, and the rows of a large text stay small.
 struct VisualLine {
-    std::size_t start;
-    std::size_t end;  // before the line end, or where the wrap broke the line
-    int width;        // pixels
+    std::uint32_t start;
+    std::uint32_t end;  // before the line end, or where the wrap broke the line
+    int width;          // pixels
 };
 
 // Where a wrapped row's end meets the next row's start, one offset is two
@@ -81,9 +82,12 @@ struct View {
     bool dragging = false;
     bool hideSelection = true;
 
-    // Wrapping: the visual lines of every hard line; rows holds them flat.
-    std::vector<std::vector<VisualLine>> wraps;
+    // Wrapping: the visual lines of every hard line, in order. A hard line's
+    // rows are found by its start; the layout describes a text of
+    // laidOutLength bytes and laidOutLines lines until Relayout catches up.
     std::vector<VisualLine> rows;
+    std::size_t laidOutLength = 0;
+    std::size_t laidOutLines = 0;
     int wrapWidth = 0;  // 0: lines are never wrapped
     int widestRow = 0;
 
@@ -103,9 +107,18 @@ void MeasureFont(View& v);
 // The advance of byte b standing alone, measured on first use.
 int MeasureByte(const View& v, unsigned char b);
 inline int ByteWidth(const View& v, unsigned char b) { return v.widths[b] >= 0 ? v.widths[b] : MeasureByte(v, b); }
+// The rows [begin, end) of the hard lines a change replaced, oldCount lines
+// from `first` that are newCount lines now: asked after the document changed
+// and before Relayout, they are the rows as laid out before the change.
+struct RowSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+RowSpan RowsBeforeChange(const View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
 // Rebuilds the visual lines of hard lines [first, first + newCount), which
-// replaced oldCount lines there; everything else is only renumbered.
-void Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
+// replaced oldCount lines there; everything else is only renumbered. Returns
+// the rows of the new lines.
+RowSpan Relayout(View& v, std::size_t first, std::size_t oldCount, std::size_t newCount);
 void RelayoutAll(View& v);
 int TextWidth(const View& v, std::size_t from, std::size_t to);
 // x after [from, to) of a row when it starts at x (tabs need the row's x).
