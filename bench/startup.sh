@@ -15,13 +15,7 @@ runs=${RUNS:-7}
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive number"
 
 bash scripts/setup.sh
-if [[ -n ${PROGRAM:-} ]]; then
-    program=$(realpath -- "$PROGRAM")
-else
-    bash scripts/build.sh release
-    program=$QUILLET_ROOT/build/release/quillet
-fi
-[[ -x $program ]] || die "$program was not built"
+lib_pick_program
 
 out=$QUILLET_ROOT/build/bench
 mkdir -p "$out"

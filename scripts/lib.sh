@@ -68,6 +68,18 @@ lib_install_cleanup() {
     trap 'exit 143' TERM
 }
 
+# The program a measurement runs: $PROGRAM when given, else the release
+# build, built first. Sets `program`.
+lib_pick_program() {
+    if [[ -n ${PROGRAM:-} ]]; then
+        program=$(realpath -- "$PROGRAM")
+    else
+        bash scripts/build.sh release
+        program=$QUILLET_ROOT/build/release/quillet
+    fi
+    [[ -x $program ]] || die "$program was not built"
+}
+
 # First display number from $1 (default 90) with neither a socket nor a
 # lock file. Another process may still grab it first: start_xvfb retries.
 free_display() {

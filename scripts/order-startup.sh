@@ -26,13 +26,7 @@ cd "$QUILLET_ROOT"
 
 command -v valgrind >/dev/null && command -v callgrind_control >/dev/null ||
     die "needs valgrind (apt-get install valgrind)"
-if [[ -n ${PROGRAM:-} ]]; then
-    program=$(realpath -- "$PROGRAM")
-else
-    bash scripts/build.sh release
-    program=$QUILLET_ROOT/build/release/quillet
-fi
-[[ -x $program ]] || die "$program was not built"
+lib_pick_program
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-order-XXXXXX")
 lib_install_cleanup

@@ -134,16 +134,7 @@ Painter::~Painter() {
     }
     own_.end();
     dc_.surface->Close();
-    if (!RectEmpty(touched_)) {
-        RECT r = touched_;
-        r.left += dc_.origin.x;
-        r.right += dc_.origin.x;
-        r.top += dc_.origin.y;
-        r.bottom += dc_.origin.y;
-        Region shown(r);
-        shown.Intersect(dc_.clip);
-        dc_.surface->dirty.Unite(shown);
-    }
+    ShowTouched(dc_, touched_);
 }
 
 void Painter::Fill(const RECT& r, COLORREF color) {
@@ -152,17 +143,31 @@ void Painter::Fill(const RECT& r, COLORREF color) {
     Touch(r);
 }
 
-void Painter::Touch(const RECT& r) {
+void GrowTouched(RECT& touched, const RECT& r) {
     if (RectEmpty(r)) return;
-    if (RectEmpty(touched_)) {
-        touched_ = r;
+    if (RectEmpty(touched)) {
+        touched = r;
     } else {
-        touched_.left = std::min(touched_.left, r.left);
-        touched_.top = std::min(touched_.top, r.top);
-        touched_.right = std::max(touched_.right, r.right);
-        touched_.bottom = std::max(touched_.bottom, r.bottom);
+        touched.left = std::min(touched.left, r.left);
+        touched.top = std::min(touched.top, r.top);
+        touched.right = std::max(touched.right, r.right);
+        touched.bottom = std::max(touched.bottom, r.bottom);
     }
 }
+
+void ShowTouched(DC& dc, const RECT& touched) {
+    if (RectEmpty(touched)) return;
+    RECT r = touched;
+    r.left += dc.origin.x;
+    r.right += dc.origin.x;
+    r.top += dc.origin.y;
+    r.bottom += dc.origin.y;
+    Region shown(r);
+    shown.Intersect(dc.clip);
+    dc.surface->dirty.Unite(shown);
+}
+
+void Painter::Touch(const RECT& r) { GrowTouched(touched_, r); }
 
 bool& PaintAllThroughQPainter() {
     static bool on = false;
@@ -188,29 +193,10 @@ Direct::~Direct() {
     if (!image_) return;
     if (drew_) ++DrawnCount();
     dc_.surface->Close();
-    if (!RectEmpty(touched_)) {
-        RECT r = touched_;
-        r.left += dc_.origin.x;
-        r.right += dc_.origin.x;
-        r.top += dc_.origin.y;
-        r.bottom += dc_.origin.y;
-        Region shown(r);
-        shown.Intersect(dc_.clip);
-        dc_.surface->dirty.Unite(shown);
-    }
+    ShowTouched(dc_, touched_);
 }
 
-void Direct::Touch(const RECT& r) {
-    if (RectEmpty(r)) return;
-    if (RectEmpty(touched_)) {
-        touched_ = r;
-    } else {
-        touched_.left = std::min(touched_.left, r.left);
-        touched_.top = std::min(touched_.top, r.top);
-        touched_.right = std::max(touched_.right, r.right);
-        touched_.bottom = std::max(touched_.bottom, r.bottom);
-    }
-}
+void Direct::Touch(const RECT& r) { GrowTouched(touched_, r); }
 
 namespace {
 

@@ -163,6 +163,12 @@ QString ToQString(const char* text, int length);
 QString ToDrawnQString(const char* text, int length);
 QColor ToQColor(COLORREF c);
 
+// What one call drew, in the DC's logical units: grown by each piece, then
+// added to the surface's dirty region (within the clip) so the next flush
+// shows it.
+void GrowTouched(RECT& touched, const RECT& logical);
+void ShowTouched(DC& dc, const RECT& touched);
+
 // Origin and clip of a DC applied to a QPainter on its surface, for one call.
 class Painter {
 public:
