@@ -695,6 +695,18 @@ TEST_F(EditTest, ALongLineScrolledSidewaysShowsWhatTheWholeLineWouldDraw) {
 
 }  // namespace
 
+// A control destroyed before anything needed its font never opens one: at
+// exit the font machinery may already be gone.
+TEST_F(EditTest, DestroyedBeforeItsFontWasNeededItMatchesNone) {
+    seam::ForgetFontMatches();
+    HWND unseen = CreateWindowExA(0, "EDIT", "text\r\nlines", WS_CHILD | ES_MULTILINE, 10, 10, 400, 200, parent, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(unseen, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    DestroyWindow(unseen);
+    EXPECT_FALSE(seam::FontMatched(font));
+    EXPECT_FALSE(seam::FontMatched(GetStockObject(SYSTEM_FONT)));
+}
+
 // The font is matched when first needed: a control given its font right after
 // creation never matches the default one, and lays its text out as one that
 // got the text after the font.

@@ -600,9 +600,11 @@ void TakeFont(View& v) {
 }
 
 // What creation itself sends, a font given in place of the default and a
-// whole new text need no metrics yet.
+// whole new text need no metrics yet; nor does destruction, which may come
+// at exit, when the fonts can no longer be opened.
 bool NeedsFont(UINT msg) {
     switch (msg) {
+    case WM_DESTROY:
     case WM_SETFONT:
     case WM_GETFONT:
     case WM_SETTEXT:
