@@ -2,6 +2,7 @@
 // screens, palette, pointer, session end. Before Start and after Stop the
 // answers are those of a plain 1024 by 768 desktop so code running outside
 // WinMain still works.
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -34,6 +36,29 @@
 namespace host {
 namespace {
 
+// Qt reads the X connection on a thread of its own, which then wakes this
+// one: two wake-ups in a row before a key reaches the window, each of which
+// can cost a tenth of a millisecond on an idle processor. Watching the
+// connection here as well wakes both threads at once, so this one is already
+// up when the reader passes the events on. After such a wake the watch rests
+// until events have come through, so data the reader has not yet taken never
+// makes this thread spin.
+class ConnectionWatch : public QAbstractNativeEventFilter {
+public:
+    explicit ConnectionWatch(int fd) : notifier_(fd, QSocketNotifier::Read) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { notifier_.setEnabled(false); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ConnectionWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray&, void*, qintptr*) override {
+        if (!notifier_.isEnabled()) notifier_.setEnabled(true);
+        return false;
+    }
+
+private:
+    QSocketNotifier notifier_;
+};
+
 struct AppState {
     QGuiApplication* app = nullptr;
     ApplicationMaker make = nullptr;
@@ -45,6 +70,7 @@ struct AppState {
     // Ends a wait for events at the next timer; one timer kept for every
     // wait, re-armed only when the time it must end moves.
     QTimer* wake = nullptr;
+    ConnectionWatch* watch = nullptr;
     std::chrono::steady_clock::time_point wakeAt;
     // Qt keeps pointers into argc/argv for the application's life.
     int argc = 0;
@@ -157,6 +183,8 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* c = x11->connection()) s.watch = new ConnectionWatch(xcb_get_file_descriptor(c));
     // Wayland compositors match windows to the .desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
 
@@ -174,6 +202,8 @@ void Stop() {
     CloseDialogLink();
     delete s.wake;
     s.wake = nullptr;
+    delete s.watch;
+    s.watch = nullptr;
     delete s.app;
     s.app = nullptr;
 }
