@@ -71,6 +71,7 @@ struct AppState {
     // wait, re-armed only when the time it must end moves.
     QTimer* wake = nullptr;
     ConnectionWatch* watch = nullptr;
+    int flashCycle = -1;  // the caret's on-and-off time in ms, once asked
     std::chrono::steady_clock::time_point wakeAt;
     // Qt keeps pointers into argc/argv for the application's life.
     int argc = 0;
@@ -204,6 +205,7 @@ void Stop() {
     s.wake = nullptr;
     delete s.watch;
     s.watch = nullptr;
+    s.flashCycle = -1;
     delete s.app;
     s.app = nullptr;
 }
@@ -436,8 +438,16 @@ int DoubleClickTimeMs() {
 }
 
 int CursorFlashTimeMs() {
-    if (!S().app) return -1;
-    return std::max(0, QGuiApplication::styleHints()->cursorFlashTime());
+    AppState& s = S();
+    if (!s.app) return -1;
+    // Asked on every caret move; the desktop's answer is kept until it says
+    // the time changed.
+    if (s.flashCycle < 0) {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        s.flashCycle = std::max(0, hints->cursorFlashTime());
+        QObject::connect(hints, &QStyleHints::cursorFlashTimeChanged, [](int ms) { S().flashCycle = std::max(0, ms); });
+    }
+    return s.flashCycle;
 }
 
 }  // namespace host

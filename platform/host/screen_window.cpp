@@ -93,17 +93,23 @@ public:
         // Without a preedit nothing moves with the caret; the window's own
         // drawing is shown with the rest of the message's.
         if (preeditShown_ || !preedit_.isEmpty()) RepaintPreedit();
-        if (QGuiApplication::focusObject() != this) return;
-        QGuiApplication::inputMethod()->update(wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle);
+        // The input method hears of it once the pixels are out: a key's
+        // drawing does not wait for it.
+        imChanged_ |= wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle;
     }
 
     void PresentDirty() {
         gdi::Surface& s = *surface_;
-        if (s.dirty.IsEmpty() && (preeditShown_ || preedit_.isEmpty())) return;
-        if (!isExposed()) return;  // kept dirty; the next expose shows everything anyway
-        QRegion region = gdi::ToQRegion(s.dirty);
-        s.dirty.Clear();
-        Show(region);
+        // When not exposed it is kept dirty; the next expose shows everything anyway.
+        if ((!s.dirty.IsEmpty() || (!preeditShown_ && !preedit_.isEmpty())) && isExposed()) {
+            QRegion region = gdi::ToQRegion(s.dirty);
+            s.dirty.Clear();
+            Show(region);
+        }
+        if (imChanged_ == Qt::InputMethodQueries()) return;
+        Qt::InputMethodQueries changed = imChanged_;
+        imChanged_ = {};
+        if (QGuiApplication::focusObject() == this) QGuiApplication::inputMethod()->update(changed);
     }
 
     // Drawing goes straight into the backing store. Qt wants every write
@@ -460,6 +466,7 @@ private:
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
     bool caretShown_ = false;
+    Qt::InputMethodQueries imChanged_;  // not yet told to the input method
     QRect caretRect_;
     QString preedit_;  // what an input method is composing, not yet text
     bool minimizable_ = true;

@@ -128,7 +128,7 @@ Window* NextWindowToPaint() {
 
 void PresentAll() {
     for (Window* top : TopLevels())
-        if (top->screen && top->surface && !top->surface->dirty.IsEmpty()) host::Present(top->screen);
+        if (top->screen) host::Present(top->screen);  // the host also tells the input method where the caret went
     SyncAccessibility();  // what the screen shows, screen readers hear
 }
 

@@ -4,6 +4,7 @@
 // messages (its scroll notifications, a timer of the test's).
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStyleHints>
 
 #include <platform/gdi.h>
 
@@ -496,6 +497,18 @@ TEST_F(Caret, ItBlinksByInvertingItsPixelsWithoutAnyMessage) {
     ASSERT_TRUE(GetCaretPos(&p));
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 10);
+}
+
+// The blink time is kept between caret moves, yet follows the desktop's.
+TEST_F(Caret, ItsBlinkTimeFollowsTheDesktop) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int cycle = hints->cursorFlashTime();
+    hints->setCursorFlashTime(cycle + 400);
+    EXPECT_EQ(GetCaretBlinkTime(), static_cast<UINT>((cycle + 400) / 2));
+    hints->setCursorFlashTime(0);
+    EXPECT_EQ(GetCaretBlinkTime(), 0xFFFFFFFFu) << "no blinking";
+    hints->setCursorFlashTime(cycle);
+    EXPECT_EQ(GetCaretBlinkTime(), blink);
 }
 
 TEST_F(Caret, HidingCountsAndAHiddenCaretDoesNotBlink) {
