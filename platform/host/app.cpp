@@ -131,6 +131,17 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     std::_Exit(1);
 }
 
+// Qt ends the process with exit() from inside its event handling when the
+// display goes away. The program's static objects would then tear their
+// windows down through a Qt that is partly gone already, and crash: leave
+// at once, with the status Qt gave. A run that ends normally stops the host
+// first, and this does nothing.
+void LeaveWithTheToolkit(int status, void*) {
+    if (!S().app) return;
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 }  // namespace
@@ -179,6 +190,8 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = s.make ? s.make(s.argc, s.argv.data()) : new QGuiApplication(s.argc, s.argv.data());
+    static bool leaveRegistered = false;
+    if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = on_exit(LeaveWithTheToolkit, nullptr) == 0;
     FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
