@@ -71,7 +71,6 @@ struct AppState {
     // wait, re-armed only when the time it must end moves.
     QTimer* wake = nullptr;
     ConnectionWatch* watch = nullptr;
-    int flashCycle = -1;  // the caret's on-and-off time in ms, once asked
     std::chrono::steady_clock::time_point wakeAt;
     // Qt keeps pointers into argc/argv for the application's life.
     int argc = 0;
@@ -132,15 +131,10 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 }
 
 // Qt ends the process with exit() from inside its event handling when the
-// display goes away. The program's static objects would then tear their
-// windows down through a Qt that is partly gone already, and crash: leave
-// at once, with the status Qt gave. A run that ends normally stops the host
-// first, and this does nothing.
-void LeaveWithTheToolkit(int status, void*) {
-    if (!S().app) return;
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
+// display goes away, and parts of Qt are gone before the program's static
+// objects save their settings and destroy their windows. From then on the
+// host leaves Qt alone. A run that ends normally has stopped the host first.
+void LeaveQtAlone() { S().app = nullptr; }
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
@@ -191,7 +185,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
     s.app = s.make ? s.make(s.argc, s.argv.data()) : new QGuiApplication(s.argc, s.argv.data());
     static bool leaveRegistered = false;
-    if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = on_exit(LeaveWithTheToolkit, nullptr) == 0;
+    if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = std::atexit(LeaveQtAlone) == 0;
     FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -218,7 +212,6 @@ void Stop() {
     s.wake = nullptr;
     delete s.watch;
     s.watch = nullptr;
-    s.flashCycle = -1;
     delete s.app;
     s.app = nullptr;
 }
@@ -451,16 +444,8 @@ int DoubleClickTimeMs() {
 }
 
 int CursorFlashTimeMs() {
-    AppState& s = S();
-    if (!s.app) return -1;
-    // Asked on every caret move; the desktop's answer is kept until it says
-    // the time changed.
-    if (s.flashCycle < 0) {
-        QStyleHints* hints = QGuiApplication::styleHints();
-        s.flashCycle = std::max(0, hints->cursorFlashTime());
-        QObject::connect(hints, &QStyleHints::cursorFlashTimeChanged, [](int ms) { S().flashCycle = std::max(0, ms); });
-    }
-    return s.flashCycle;
+    if (!S().app) return -1;
+    return std::max(0, QGuiApplication::styleHints()->cursorFlashTime());
 }
 
 }  // namespace host

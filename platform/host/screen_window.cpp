@@ -487,7 +487,7 @@ ScreenWindow* CreateScreenWindow(HWND hwnd, const WindowLook& look, HWND owner, 
 }
 
 void DestroyScreenWindow(ScreenWindow* window) {
-    if (!window) return;
+    if (!window || !IsRunning()) return;  // at exit after Qt gave up: the process ends anyway
     window->destroy();
     delete window;
 }
@@ -497,7 +497,7 @@ void SetTitle(ScreenWindow* window, const std::string& ansi) {
 }
 
 void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect) {
-    if (!window) return;
+    if (!window || !IsRunning()) return;
     QPoint topLeft = window->mapFromGlobal(QPoint(screenRect.left, screenRect.top));
     window->SetTextCaret(shown, QRect(topLeft, QSize(screenRect.right - screenRect.left, screenRect.bottom - screenRect.top)));
 }

@@ -172,8 +172,16 @@ BOOL GetCaretPos(LPPOINT point) {
 }
 
 UINT GetCaretBlinkTime() {
+    // Asked on every caret move, and the desktop is slow to answer: its
+    // answer is kept for a second.
+    static int cycle = -1;
+    static DWORD askedAt = 0;
+    DWORD now = GetTickCount();
+    if (cycle < 0 || now - askedAt >= 1000) {
+        cycle = host::CursorFlashTimeMs();
+        askedAt = now;
+    }
     // The desktop gives a whole on-and-off cycle; 0 there means no blinking.
-    int cycle = host::CursorFlashTimeMs();
     if (cycle < 0) return kDefaultBlinkMs;
     if (cycle == 0) return kNoBlink;
     return static_cast<UINT>(cycle / 2);

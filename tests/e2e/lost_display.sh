@@ -2,7 +2,7 @@
 # When the display goes away the program ends by itself with code 1, without
 # a crash or a core dump, whatever it was doing: a window manager's display
 # is killed under the main window, a menu used and closed, the About box
-# open, the Print dialog open.
+# open, the Print dialog open. What the View menu changed is still kept.
 set -uo pipefail
 quillet=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -18,7 +18,7 @@ lose() {
     shift
     start_xvfb
     start_openbox "$XVFB_DISPLAY"
-    (cd "$dir" && ulimit -c unlimited && exec env DISPLAY="$XVFB_DISPLAY" "$quillet" >"$dir/out" 2>"$dir/err") &
+    (cd "$dir" && { ulimit -c unlimited 2>/dev/null; } && exec env DISPLAY="$XVFB_DISPLAY" "$quillet" >"$dir/out" 2>"$dir/err") &
     local pid=$!
     id=$(DISPLAY=$XVFB_DISPLAY wait_for_window 'Quillet$' 10) || fail "$label: no window"
     for keys in "$@"; do
@@ -42,4 +42,9 @@ lose "idle"
 lose "a menu used and closed" alt+s Escape Escape
 lose "the About box open" alt+h Return
 lose "the Print dialog open" alt+f p
+# Word wrap switched on from the View menu, then the display lost.
+export XDG_CONFIG_HOME=$dir/wrapped
+lose "word wrap switched on" alt+v Down Down Return
+grep -q '"bWrapText"=dword:00000001' "$XDG_CONFIG_HOME/quillet/user.reg" 2>/dev/null ||
+    fail "word wrap was not kept: $(cat "$XDG_CONFIG_HOME/quillet/user.reg" 2>&1)"
 echo "lost_display.sh: ok"

@@ -499,16 +499,20 @@ TEST_F(Caret, ItBlinksByInvertingItsPixelsWithoutAnyMessage) {
     EXPECT_EQ(p.y, 10);
 }
 
-// The blink time is kept between caret moves, yet follows the desktop's.
-TEST_F(Caret, ItsBlinkTimeFollowsTheDesktop) {
+// The desktop's blink time is not asked on every caret move, yet a change
+// there shows within a second.
+TEST_F(Caret, ItsBlinkTimeFollowsAChangeWithinASecond) {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int cycle = hints->cursorFlashTime();
-    hints->setCursorFlashTime(cycle + 400);
-    EXPECT_EQ(GetCaretBlinkTime(), static_cast<UINT>((cycle + 400) / 2));
-    hints->setCursorFlashTime(0);
-    EXPECT_EQ(GetCaretBlinkTime(), 0xFFFFFFFFu) << "no blinking";
-    hints->setCursorFlashTime(cycle);
-    EXPECT_EQ(GetCaretBlinkTime(), blink);
+    struct Case {
+        int cycle;
+        UINT expected;
+    } cases[] = {{cycle + 400, static_cast<UINT>((cycle + 400) / 2)}, {0, 0xFFFFFFFFu}, {cycle, blink}};
+    for (const Case& c : cases) {
+        hints->setCursorFlashTime(c.cycle);
+        kernel::AdvanceVirtualClock(1000);
+        EXPECT_EQ(GetCaretBlinkTime(), c.expected) << "a cycle of " << c.cycle << " ms";
+    }
 }
 
 TEST_F(Caret, HidingCountsAndAHiddenCaretDoesNotBlink) {
