@@ -105,13 +105,10 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, 
     DC* src = FindDC(srcHandle);
     if (!src || !src->surface) return FALSE;
     // Taken first: source and destination may be the same surface.
-    Surface& s = *src->surface;
+    const Surface& s = *src->surface;
     QRect from(static_cast<int>((src->origin.x + srcX) * s.dpr), static_cast<int>((src->origin.y + srcY) * s.dpr),
                static_cast<int>(width * s.dpr), static_cast<int>(height * s.dpr));
-    const QImage* pixels = s.Open(QRect(src->origin.x + srcX, src->origin.y + srcY, width, height));
-    if (!pixels) return FALSE;
-    QImage piece = pixels->copy(from);
-    s.Close();
+    QImage piece = s.image.copy(from);
     Painter painter(*dest);
     if (!painter.Ok()) return TRUE;
     painter.P().setCompositionMode(QPainter::CompositionMode_Source);

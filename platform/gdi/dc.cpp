@@ -32,28 +32,12 @@ HDC AddDC(std::unique_ptr<DC> dc) {
     return reinterpret_cast<HDC>(DCs().Add(std::move(dc)));
 }
 
-int Surface::Width() const {
-    if (store) return width_;
-    return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0;
-}
-int Surface::Height() const {
-    if (store) return height_;
-    return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0;
-}
+int Surface::Width() const { return dpr > 0 ? static_cast<int>(image.width() / dpr + 0.5) : 0; }
+int Surface::Height() const { return dpr > 0 ? static_cast<int>(image.height() / dpr + 0.5) : 0; }
 
 void Surface::Resize(int width, int height, double newDpr) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
-    if (store) {
-        // The host sizes its pixels to this when they are next opened.
-        if (width_ == width && height_ == height && dpr == newDpr) return;
-        width_ = width;
-        height_ = height;
-        dpr = newDpr;
-        dirty.Clear();
-        MarkDirty(RECT{0, 0, width, height});
-        return;
-    }
     if (!image.isNull() && Width() == width && Height() == height && dpr == newDpr) return;
     QImage next(static_cast<int>(width * newDpr + 0.5), static_cast<int>(height * newDpr + 0.5),
                 QImage::Format_RGB32);
@@ -64,20 +48,9 @@ void Surface::Resize(int width, int height, double newDpr) {
         p.drawImage(QPoint(0, 0), image);
     }
     image = std::move(next);
-    width_ = width;
-    height_ = height;
     dpr = newDpr;
     dirty.Clear();
     MarkDirty(RECT{0, 0, width, height});
-}
-
-QImage* Surface::Open(const QRect& area) {
-    if (store) return store->Open(area);
-    return image.isNull() ? nullptr : &image;
-}
-
-void Surface::Close() {
-    if (store) store->Close();
 }
 
 void Surface::MarkDirty(const RECT& r) { dirty.Unite(r); }
@@ -113,15 +86,9 @@ Painter::Painter(DC& dc) : dc_(dc) {
         if (ok_) p_->save();
         return;
     }
-    if (dc.kind == DCKind::Info || !dc.surface || dc.clip.IsEmpty()) return;
-    RECT bounds = dc.clip.Bounds();
-    target_ = dc.surface->Open(QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top));
-    ok_ = target_ && own_.begin(target_);
-    if (!ok_) {
-        if (target_) dc.surface->Close();
-        target_ = nullptr;
-        return;
-    }
+    if (dc.kind == DCKind::Info || !dc.surface || dc.surface->image.isNull() || dc.clip.IsEmpty()) return;
+    ok_ = own_.begin(&dc.surface->image);
+    if (!ok_) return;
     own_.setClipRegion(ToQRegion(dc.clip));
     own_.translate(dc.origin.x, dc.origin.y);
 }
@@ -133,7 +100,6 @@ Painter::~Painter() {
         return;
     }
     own_.end();
-    dc_.surface->Close();
     ShowTouched(dc_, touched_);
 }
 
@@ -180,10 +146,8 @@ Direct::Direct(DC& dc) : dc_(dc) {
     if ((dc.kind != DCKind::Window && dc.kind != DCKind::Memory) || !dc.surface || dc.clip.IsEmpty() ||
         PaintAllThroughQPainter())
         return;
-    RECT b = dc.clip.Bounds();
-    image_ = dc.surface->Open(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top));
-    if (!image_) return;
-    // A window's store holds premultiplied pixels, a bitmap plain ones.
+    if (dc.surface->image.isNull()) return;
+    image_ = &dc.surface->image;
     QImage::Format format = image_->format();
     ok_ = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
           WholeNumber(image_->devicePixelRatio(), &k_) && k_ >= 1 && k_ <= 8;
@@ -192,7 +156,6 @@ Direct::Direct(DC& dc) : dc_(dc) {
 Direct::~Direct() {
     if (!image_) return;
     if (drew_) ++DrawnCount();
-    dc_.surface->Close();
     ShowTouched(dc_, touched_);
 }
 
@@ -289,17 +252,11 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     if (!dc || dc->kind == DCKind::Info || !dc->surface) return CLR_INVALID;
     POINT p{x + dc->origin.x, y + dc->origin.y};
     if (!dc->clip.Contains(p)) return CLR_INVALID;
-    Surface& s = *dc->surface;
-    const QImage* pixels = s.Open(QRect(p.x, p.y, 1, 1));
-    if (!pixels) return CLR_INVALID;
+    const Surface& s = *dc->surface;
     QPoint at(static_cast<int>(p.x * s.dpr), static_cast<int>(p.y * s.dpr));
-    COLORREF color = CLR_INVALID;
-    if (pixels->valid(at)) {
-        QRgb rgb = pixels->pixel(at);
-        color = RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
-    }
-    s.Close();
-    return color;
+    if (!s.image.valid(at)) return CLR_INVALID;
+    QRgb rgb = s.image.pixel(at);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
 HDC CreateCompatibleDC(HDC) {

@@ -1,8 +1,8 @@
 // The drawing layer's tables: surfaces, device contexts and objects. A DC is a
 // target surface, a logical origin on it, a clip region (surface coordinates)
-// and the selected objects; every drawing call goes through a Painter that
-// applies origin and clip once. user/ makes window DCs here; host/ presents
-// surfaces.
+// and the selected objects; a drawing call goes through a Painter that
+// applies origin and clip once, or writes the pixels itself (direct.h). user/
+// makes window DCs here; host/ presents surfaces.
 #pragma once
 
 #include <platform/gdi.h>
@@ -23,25 +23,12 @@
 
 namespace gdi {
 
-// Pixels in logical coordinates scaled by dpr: a bitmap's own image, or a
-// top-level window's, which the host holds (its backing store) and lends out
-// only between Open and Close.
+// Pixels in logical coordinates scaled by dpr: a bitmap's, or a top-level
+// window's. A window's host copies what is dirty into its own buffers when it
+// shows them, so drawing may happen at any time, outside the host's paint.
 struct Surface {
-    // The host's side of a window surface.
-    class Store {
-    public:
-        // The pixels, ready to be drawn or read inside `area` (logical);
-        // null when there are none yet.
-        virtual QImage* Open(const QRect& area) = 0;
-        virtual void Close() = 0;
-
-    protected:
-        ~Store() = default;
-    };
-
-    QImage image;            // a bitmap's pixels; unused while a store holds them
-    Store* store = nullptr;  // set by the host for as long as its window lives
-    Region dirty;            // logical coordinates not yet shown by the host
+    QImage image;
+    Region dirty;  // logical coordinates not yet shown by the host
     double dpr = 1.0;
 
     int Width() const;
@@ -49,11 +36,6 @@ struct Surface {
     // Keeps the pixels that still fit; new parts are white until painted.
     void Resize(int width, int height, double dpr);
     void MarkDirty(const RECT& r);
-    QImage* Open(const QRect& area);
-    void Close();
-
-private:
-    int width_ = 0, height_ = 0;  // a store's size, logical
 };
 
 enum class ObjectKind { Brush, Pen, Font, Bitmap };
@@ -184,7 +166,6 @@ private:
     DC& dc_;
     QPainter own_;
     QPainter* p_ = &own_;  // a printer's page painter is borrowed
-    QImage* target_ = nullptr;  // the surface's pixels while open
     bool ok_ = false;
     RECT touched_{0, 0, 0, 0};
 };

@@ -1,7 +1,7 @@
-// One host window per top-level window. It holds the window's pixels in Qt's
-// backing store, which window DCs draw into, shows them, and turns Qt's events
-// into host events for the window manager; it never calls into the window
-// manager itself.
+// One host window per top-level window. It shows the window's surface,
+// copying what changed into Qt's backing store inside Qt's paint bracket, and
+// turns Qt's events into host events for the window manager; it never calls
+// into the window manager itself.
 #include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -37,11 +37,10 @@
 
 namespace host {
 
-class ScreenWindow : public QWindow, public gdi::Surface::Store {
+class ScreenWindow : public QWindow {
 public:
     ScreenWindow(HWND hwnd, const WindowLook& look, std::shared_ptr<gdi::Surface> surface)
         : hwnd_(hwnd), surface_(std::move(surface)), store_(this) {
-        surface_->store = this;
         setSurfaceType(QSurface::RasterSurface);
         Qt::WindowFlags flags;
         if (look.popup && look.noActivate) {
@@ -64,8 +63,6 @@ public:
         fixedSize_ = !look.popup && !look.thickFrame;
         minimizable_ = look.popup || look.minimizeBox;
     }
-
-    ~ScreenWindow() override { surface_->store = nullptr; }
 
     HWND Hwnd() const { return hwnd_; }
     // Screen readers start here (accessible.cpp); a plain QWindow has none.
@@ -92,7 +89,7 @@ public:
         if (!shown) preedit_.clear();
         // Without a preedit nothing moves with the caret; the window's own
         // drawing is shown with the rest of the message's.
-        if (preeditShown_ || !preedit_.isEmpty()) RepaintPreedit();
+        if (!preeditAt_.isEmpty() || !preedit_.isEmpty()) PresentDirty();
         // The input method hears of it once the pixels are out: a key's
         // drawing does not wait for it.
         imChanged_ |= wasEnabled != shown ? Qt::ImQueryAll : Qt::ImCursorRectangle;
@@ -101,7 +98,7 @@ public:
     void PresentDirty() {
         gdi::Surface& s = *surface_;
         // When not exposed it is kept dirty; the next expose shows everything anyway.
-        if ((!s.dirty.IsEmpty() || (!preeditShown_ && !preedit_.isEmpty())) && isExposed()) {
+        if ((!s.dirty.IsEmpty() || PreeditRect() != preeditAt_) && isExposed()) {
             QRegion region = gdi::ToQRegion(s.dirty);
             s.dirty.Clear();
             Show(region);
@@ -110,34 +107,6 @@ public:
         Qt::InputMethodQueries changed = imChanged_;
         imChanged_ = {};
         if (QGuiApplication::focusObject() == this) QGuiApplication::inputMethod()->update(changed);
-    }
-
-    // Drawing goes straight into the backing store. Qt wants every write
-    // between beginPaint and endPaint of the region written: on X11 the
-    // store may be shared memory that the server still reads from a flush.
-    QImage* Open(const QRect& area) override {
-        if (open_ > 0) {
-            ++open_;  // inside another call's opening, which holds the store already
-            return image_;
-        }
-        if (!Fit()) return nullptr;
-        QRegion region(area & QRect(QPoint(0, 0), stored_));
-        if (preeditShown_) region |= preeditAt_;
-        store_.beginPaint(region);
-        image_ = StoreImage();
-        if (!image_) {
-            store_.endPaint();
-            return nullptr;
-        }
-        LiftPreedit();  // drawing and reading see the window's own pixels
-        open_ = 1;
-        return image_;
-    }
-
-    void Close() override {
-        if (open_ == 0 || --open_ > 0) return;
-        image_ = nullptr;
-        store_.endPaint();
     }
 
 protected:
@@ -287,7 +256,7 @@ private:
         }
         if (e->preeditString() != preedit_) {
             preedit_ = caretShown_ ? e->preeditString() : QString();
-            RepaintPreedit();
+            PresentDirty();
         }
         e->accept();
     }
@@ -297,52 +266,6 @@ private:
         QFontMetrics fm(QGuiApplication::font());
         int height = std::max(caretRect_.height(), fm.height());
         return QRect(caretRect_.left(), caretRect_.top(), fm.horizontalAdvance(preedit_) + 4, height);
-    }
-
-    // The preedit is drawn over the window's pixels just before they are
-    // shown, and what it covers is kept to be put back before anything else
-    // draws or reads there.
-    void RepaintPreedit() {
-        if (preeditShown_ && open_ == 0 && Fit()) {
-            store_.beginPaint(preeditAt_);
-            image_ = StoreImage();
-            LiftPreedit();
-            image_ = nullptr;
-            store_.endPaint();
-        }
-        PresentDirty();
-    }
-
-    void LiftPreedit() {
-        if (!preeditShown_ || !image_) return;
-        {
-            QPainter p(image_);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(preeditAt_.topLeft(), under_);
-        }
-        surface_->MarkDirty(RECT{preeditAt_.left(), preeditAt_.top(), preeditAt_.right() + 1, preeditAt_.bottom() + 1});
-        preeditShown_ = false;
-        under_ = QImage();
-    }
-
-    // Where it was drawn now, or an empty rectangle.
-    QRect OverlayPreedit() {
-        QRect r = PreeditRect() & QRect(QPoint(0, 0), stored_);
-        if (preeditShown_ || r.isEmpty()) return {};
-        store_.beginPaint(r);
-        QImage* image = StoreImage();
-        if (image) {
-            double dpr = image->devicePixelRatio();
-            under_ = image->copy(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
-            under_.setDevicePixelRatio(dpr);
-            QPainter p(image);
-            DrawPreedit(p);
-        }
-        store_.endPaint();
-        if (!image) return {};
-        preeditAt_ = r;
-        preeditShown_ = true;
-        return r;
     }
 
     // The text being composed, underlined on a box of its own over the caret.
@@ -395,57 +318,36 @@ private:
         PendingEvents().push_back(std::move(ev));
     }
 
-    QImage* StoreImage() {
-        QPaintDevice* device = store_.paintDevice();
-        return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    }
-
-    // Sizes the store to the surface. A new size loses the store's pixels;
-    // those that still fit are put back, the rest is white until painted.
-    bool Fit() {
+    // Copies the region from the surface into the store and shows it. The
+    // preedit is drawn over the copy only, never into the surface; where it
+    // was is copied again so it leaves nothing behind.
+    void Show(QRegion region) {
         const gdi::Surface& s = *surface_;
-        QSize want(s.Width(), s.Height());
-        if (want.isEmpty()) return false;
-        if (want == stored_ && s.dpr == storedDpr_) return true;
-        QImage keep;
-        if (!stored_.isEmpty()) {
-            QRect fits = QRect(QPoint(0, 0), stored_) & QRect(QPoint(0, 0), want);
-            store_.beginPaint(fits);
-            image_ = StoreImage();
-            LiftPreedit();
-            if (image_ && s.dpr == storedDpr_) {
-                keep = image_->copy(QRectF(QPointF(0, 0), QSizeF(fits.size()) * s.dpr).toAlignedRect());
-                keep.setDevicePixelRatio(s.dpr);
-            }
-            image_ = nullptr;
-            store_.endPaint();
+        QSize size(s.Width(), s.Height());
+        if (!isExposed() || size.isEmpty()) return;
+        QRect all(QPoint(0, 0), size);
+        if (size != stored_) {
+            store_.resize(size);  // its pixels are gone: all of them again
+            stored_ = size;
+            region = all;
         }
-        store_.resize(want);
-        QRect all(QPoint(0, 0), want);
-        store_.beginPaint(all);
-        QImage* image = StoreImage();
-        if (image) {
-            QPainter p(image);
+        QRect preedit = PreeditRect();
+        region = (region | preedit | preeditAt_) & all;
+        preeditAt_ = preedit;
+        if (region.isEmpty()) return;
+        store_.beginPaint(region);
+        if (QPaintDevice* device = store_.paintDevice()) {
+            QPainter p(device);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(all, Qt::white);
-            if (!keep.isNull()) p.drawImage(QPoint(0, 0), keep);
+            for (const QRect& r : region)
+                p.drawImage(r, s.image, QRectF(QPointF(r.topLeft()) * s.dpr, QSizeF(r.size()) * s.dpr));
+            if (!preedit.isEmpty()) DrawPreedit(p);
         }
         store_.endPaint();
-        if (!image) return false;
-        stored_ = want;
-        storedDpr_ = s.dpr;
-        preeditShown_ = false;
-        return true;
-    }
-
-    void Show(QRegion region) {
-        if (!isExposed() || open_ > 0 || !Fit()) return;
-        region |= OverlayPreedit();
         store_.flush(region);
         // On X11 the next write there waits until the server has read the
         // shared pixels. Waiting now, while nothing else is due, keeps that
-        // round trip off the next key's way to the screen. (Elsewhere an
-        // opening right after a flush may cost a copy of the whole store.)
+        // round trip off the next key's way to the screen.
         static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         if (x11) {
             store_.beginPaint(region);
@@ -456,13 +358,8 @@ private:
     HWND hwnd_;
     std::shared_ptr<gdi::Surface> surface_;
     QBackingStore store_;
-    QSize stored_;  // the store's pixels are the surface's at this size
-    double storedDpr_ = 0;
-    int open_ = 0;  // Open calls not yet closed
-    QImage* image_ = nullptr;
-    bool preeditShown_ = false;  // drawn over the pixels at preeditAt_
-    QRect preeditAt_;
-    QImage under_;  // what the preedit covers
+    QSize stored_;     // the store's size, logical
+    QRect preeditAt_;  // where the store shows the preedit, if anywhere
     bool grabbed_ = false;
     bool fixedSize_ = false;  // no sizing border: the desktop may not resize it
     bool caretShown_ = false;

@@ -514,12 +514,11 @@ Image PixelsOf(wm::Window* w, const RECT& area) {
     wm::Window* top = wm::TopLevelOf(w);
     if (!top->surface) return out;
     POINT o = wm::SurfaceOrigin(w);
-    gdi::Surface& s = *top->surface;
+    const gdi::Surface& s = *top->surface;
     out.width = area.right - area.left;
     out.height = area.bottom - area.top;
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, CLR_INVALID);
-    const QImage* image = s.Open(QRect(o.x + area.left, o.y + area.top, out.width, out.height));
-    if (!image) return out;
+    const QImage* image = &s.image;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             int sx = static_cast<int>((o.x + area.left + x) * s.dpr);
@@ -528,7 +527,6 @@ Image PixelsOf(wm::Window* w, const RECT& area) {
             QRgb p = image->pixel(sx, sy);
             out.pixels[static_cast<std::size_t>(y) * out.width + x] = RGB(qRed(p), qGreen(p), qBlue(p));
         }
-    s.Close();
     return out;
 }
 
