@@ -460,6 +460,19 @@ QImage SystemIconImage(int iconId, int size) {
     return {};
 }
 
+namespace {
+bool& Pretending() {
+    static bool pretending = false;
+    return pretending;
+}
+}  // namespace
+
+bool DesktopPlacesWindows() {
+    return Pretending() || (S().app && QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+}
+
+void PretendDesktopPlacesWindows(bool on) { Pretending() = on; }
+
 int DoubleClickTimeMs() {
     if (!S().app) return 500;
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();

@@ -55,8 +55,11 @@ start_quillet() {
 quillet_args=()
 
 # A point of the output (in the Xvfb's pixels: the output sits at its top
-# left) the pointer moves to first away, so that the compositor sees motion.
+# left). The pointer comes in from outside the output, so that the
+# compositor sees it enter.
 point_at() {
+    xdotool mousemove 1200 1000
+    sleep 0.1
     xdotool mousemove $(($1 + 7)) $(($2 + 5))
     sleep 0.1
     xdotool mousemove "$1" "$2"
@@ -75,4 +78,22 @@ wait_focused() {
         sleep 0.1
     done
     return 1
+}
+
+# The window placement kept in the settings: write_placement SHOWCMD LEFT TOP
+# RIGHT BOTTOM; read_placement prints "SHOWCMD LEFT TOP RIGHT BOTTOM".
+write_placement() {
+    local hex
+    mkdir -p "$(dirname "$settings_file")"
+    hex=$(python3 -c 'import struct, sys
+a = [int(v) for v in sys.argv[1:]]
+print(",".join("%02x" % b for b in struct.pack("<3I4i4i", 44, 0, a[0], -1, -1, -1, -1, *a[1:])))' "$@")
+    printf 'Quillet user registry 1\n\n[Software\\Halvornik Software\\Scrivlet\\1.0]\n"WindowPlacement"=hex:%s\n' \
+        "$hex" >"$settings_file"
+}
+read_placement() {
+    python3 -c 'import re, struct, sys
+m = re.search(r"\"WindowPlacement\"=hex:([0-9a-f,\\\s]+)", open(sys.argv[1]).read())
+v = struct.unpack("<3I4i4i", bytes(int(x, 16) for x in re.findall(r"[0-9a-f]{2}", m.group(1))))
+print(v[2], *v[7:11])' "$settings_file" 2>/dev/null
 }
