@@ -53,6 +53,9 @@ lib_cleanup() {
     _lib_dirs=()
 }
 
+# An X screen for start_weston: its output and a strip beside it.
+WAYLAND_XVFB_SCREEN=1296x1024x24
+
 # Points the program at settings of its own in a fresh, empty folder that goes
 # when the script exits, so a run never reads or changes the user's settings.
 lib_private_settings() {
@@ -90,15 +93,16 @@ free_display() {
     echo "$n"
 }
 
-# Starts Xvfb on a free display; sets XVFB_PID and XVFB_DISPLAY (":N")
-# but does not export DISPLAY, so the caller decides who sees it.
+# Starts Xvfb on a free display, its screen $XVFB_SCREEN (default
+# 1280x1024x24); sets XVFB_PID and XVFB_DISPLAY (":N") but does not export
+# DISPLAY, so the caller decides who sees it.
 start_xvfb() {
     local from=90 n pid i attempt
     local logfile="${XVFB_LOG:-/dev/null}"
     command -v Xvfb >/dev/null || die "Xvfb is not installed (run scripts/setup.sh)"
     for ((attempt = 0; attempt < 10; attempt++)); do
         n=$(free_display "$from")
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >>"$logfile" 2>&1 &
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >>"$logfile" 2>&1 &
         pid=$!
         for ((i = 0; i < 100; i++)); do
             if ! kill -0 "$pid" 2>/dev/null; then
@@ -164,9 +168,12 @@ wait_for_exit() {
     return 1
 }
 
-# Starts weston on the X display $1, its output window filling that screen,
-# so xdotool's keys and clicks there reach the Wayland clients as a seat's
-# would. The pixman renderer, a plain background and no panel keep pictures
+# Starts weston on the X display $1 with an output of 1280x1024 (or
+# $WESTON_SIZE) at the screen's corner, so xdotool's keys and clicks there
+# reach the Wayland clients as a seat's would. Weston follows the X pointer
+# by its moves from where it last came in, so the screen must be wider than
+# the output: the pointer is led out and back in once (WAYLAND_XVFB_SCREEN
+# is a screen that fits). The pixman renderer, a plain background and no panel keep pictures
 # easy to read; Xwayland starts on demand and weston keeps its clipboard in
 # step with the Wayland one, so xclip there reads and sets it without taking
 # the keyboard from anyone. Weston's debug protocol is on: weston_views asks
@@ -174,12 +181,14 @@ wait_for_exit() {
 # Exports XDG_RUNTIME_DIR (a folder of its own), WAYLAND_DISPLAY and
 # QT_QPA_PLATFORM=wayland; sets WESTON_PID and XWAYLAND_DISPLAY (":N").
 start_weston() {
-    local display=$1 dir w h pid i
+    local display=$1 size=${WESTON_SIZE:-1280x1024} dir w h sw pid i
     command -v weston >/dev/null || die "weston is not installed (run scripts/setup.sh)"
+    w=${size%x*} h=${size#*x}
+    sw=$(xdpyinfo -display "$display" | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
+    ((sw >= w + 8)) || die "the X screen is $sw wide: weston's ${w}-wide output leaves the pointer no way in"
     dir=$(mktemp -d "${TMPDIR:-/tmp}/quillet-weston-XXXXXX") || die "cannot make a runtime folder"
     chmod 700 "$dir"
     lib_track_dir "$dir"
-    read -r w h < <(xdpyinfo -display "$display" | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
     cat >"$dir/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -206,6 +215,7 @@ INI
             WAYLAND_DISPLAY=wayland-quillet XDG_RUNTIME_DIR=$dir weston-debug -l >/dev/null 2>&1; then
             WESTON_PID=$pid
             export XDG_RUNTIME_DIR=$dir WAYLAND_DISPLAY=wayland-quillet QT_QPA_PLATFORM=wayland
+            DISPLAY=$display xdotool mousemove --sync $((w + 4)) 0 mousemove --sync $((w / 2)) $((h / 2))
             return 0
         fi
         sleep 0.05

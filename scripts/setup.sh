@@ -23,6 +23,9 @@ packages=(
     libxtst-dev libxdamage-dev
     # the drag-and-drop end-to-end test's drag source
     python3-xlib
+    # the end-to-end tests on Wayland: a compositor on the Xvfb, Qt's Wayland
+    # platform, and Xwayland for the clipboard
+    weston qt6-wayland xwayland
     # the screen-reader end-to-end test: its own session and accessibility buses
     dbus at-spi2-core python3-pyatspi
     # the install check and the pictures' checker
