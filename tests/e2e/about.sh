@@ -116,4 +116,4 @@ keys Return
 gone_named '^About Scrivlet$' || fail "Enter did not close the box at 192 dpi"
 keys alt+f x
 wait_for_exit "$pid" 5 || fail "the program did not end at 192 dpi"
-log "About by keys and mouse: centred, text copied and kept, Enter, OK, Escape and close box closed it; screenshots at 96 and 192 dpi"
+log "About by keys and mouse: $(on_wayland || echo "centred, ")text copied and kept, Enter, OK, Escape and close box closed it; screenshots at 96 and 192 dpi"
