@@ -50,7 +50,7 @@ import -window root "$shots/edit_keys_context_menu.png" 2>/dev/null
 keys c
 [[ $(clipboard) == 'gamma' ]] || fail "Copy from the context menu put '$(clipboard)'"
 [[ $(copy_all) == 'alpha et gamma' ]] || fail "the context menu changed the text to '$(clipboard)'"
-log "Delete, Backspace, Ctrl+Backspace, undo, shift-selection to the primary selection and the context menu's Copy work"
+log "Delete, Backspace, Ctrl+Backspace, undo, shift-selection$(on_wayland || echo " to the primary selection") and the context menu's Copy work"
 
 close_window "$id"
 wait_prompt || fail "closing a changed text did not ask"
