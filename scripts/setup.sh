@@ -25,9 +25,9 @@ packages=(
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses
     dbus at-spi2-core python3-pyatspi
-    # the end-to-end tests on Wayland: a compositor, Qt's Wayland platform,
-    # another client's clipboard and a drag source
-    weston qt6-wayland wl-clipboard python3-gi gir1.2-gtk-3.0
+    # the end-to-end tests on Wayland: a compositor on the Xvfb, Qt's Wayland
+    # platform, Xwayland and another client's clipboard, a drag source
+    weston qt6-wayland xwayland wl-clipboard python3-gi gir1.2-gtk-3.0
     # the install check and the pictures' checker
     desktop-file-utils appstream man-db groff-base python3
 )
