@@ -75,8 +75,7 @@ public:
     bool Grabbed() const { return grabbed_; }
     void SetGrabbed(bool grab) {
         grabbed_ = grab;
-        // Offscreen and some desktops cannot grab; capture still works inside our windows.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) setMouseGrabEnabled(grab);
+        if (AsksForGrab()) setMouseGrabEnabled(grab);
     }
 
     // The text caret in this window's own coordinates; the input method is
@@ -168,6 +167,17 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override { PostKey(Event::Type::KeyUp, e); }
 
 private:
+    // Capture works inside our windows whatever the platform says. X11 is
+    // asked for the pointer as well, so a drag goes on outside them; Wayland
+    // grabs for pop-ups alone and keeps sending a pressed button's moves to
+    // its window anyway; offscreen has nothing to grab.
+    bool AsksForGrab() const {
+        static const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen")) return false;
+        if (platform.startsWith(QLatin1String("wayland"))) return type() == Qt::Popup;
+        return true;
+    }
+
     Event Base(Event::Type type) const {
         Event ev;
         ev.type = type;
