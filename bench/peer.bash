@@ -81,7 +81,8 @@ build_wayland_tools() {
 
 # start_weston BACKEND [OPTION...]: weston with the pixman renderer on its own
 # socket and runtime folder, no panel, no animations, a flat background and
-# no idle blanking; --debug lets weston-screenshooter in. Sets WESTON_PID,
+# no idle blanking, repaint-window $REPAINT_WINDOW (default 7, weston's own);
+# --debug lets weston-screenshooter in. Sets WESTON_PID,
 # WESTON_SOCKET, WESTON_LOG and exports XDG_RUNTIME_DIR.
 start_weston() {
     local backend=$1 i
@@ -93,9 +94,10 @@ start_weston() {
     lib_track_dir "$XDG_RUNTIME_DIR"
     WESTON_SOCKET=wayland-bench
     WESTON_LOG=${WESTON_LOG:-$XDG_RUNTIME_DIR/weston.log}
-    cat >"$XDG_RUNTIME_DIR/weston.ini" <<'EOF'
+    cat >"$XDG_RUNTIME_DIR/weston.ini" <<EOF
 [core]
 idle-time=0
+repaint-window=${REPAINT_WINDOW:-7}
 [shell]
 panel-position=none
 background-color=0xff204060
@@ -118,4 +120,32 @@ EOF
         sleep 0.05
     done
     die "weston did not start within 5 s (log: $WESTON_LOG)"
+}
+
+# start_xvfb_sized WxH: as start_xvfb, with a screen of that size (an output
+# at scale 2 needs twice the pixels). Sets XVFB_PID and XVFB_DISPLAY.
+start_xvfb_sized() {
+    local size=$1 from=90 n pid i attempt
+    for ((attempt = 0; attempt < 10; attempt++)); do
+        n=$(free_display "$from")
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >>"${XVFB_LOG:-/dev/null}" 2>&1 &
+        pid=$!
+        for ((i = 0; i < 100; i++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            if [[ -S /tmp/.X11-unix/X$n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                lib_track_pid "$pid"
+                XVFB_PID=$pid XVFB_DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.05
+        done
+        lib_stop_pid "$pid"
+        from=$((n + 1))
+    done
+    die "could not start Xvfb (tried 10 displays from :90)"
+}
+
+# colours WINDOW: how many colours the X window $1 on $DISPLAY shows.
+colours() {
+    import -window "$1" -format %k info: 2>/dev/null || echo 0
 }
