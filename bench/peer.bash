@@ -72,10 +72,12 @@ build_wayland_tools() {
     fi
     if [[ ! -x $dir/wlprobe || $tools/wlprobe.c -nt $dir/wlprobe ]]; then
         [[ -f $xml ]] || die "no $xml (run scripts/setup.sh)"
-        wayland-scanner client-header "$xml" "$dir/xdg-shell-client-protocol.h" &&
+        if ! { wayland-scanner client-header "$xml" "$dir/xdg-shell-client-protocol.h" &&
             wayland-scanner private-code "$xml" "$dir/xdg-shell-protocol.c" &&
             cc -O2 -Wall -Wextra -I"$dir" -o "$dir/wlprobe" "$tools/wlprobe.c" "$dir/xdg-shell-protocol.c" \
-                -lwayland-client || die "cannot build wlprobe"
+                -lwayland-client; }; then
+            die "cannot build wlprobe"
+        fi
     fi
 }
 
