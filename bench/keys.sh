@@ -58,8 +58,8 @@ if [[ $PLATFORM == x11 ]]; then
     start_xvfb
     display_note="Xvfb 1280x1024x24 without a window manager"
 else
-    # weston's window leaves the pointer room off it at scale 1, so no
-    # cursor is drawn; at scale 2 it fills the screen and its cursor stays.
+    # weston's window leaves the pointer room off it (at scale 2 weston
+    # still draws a cursor at the output's corner).
     if [[ $SCALE == 1 ]]; then start_xvfb; else start_xvfb_sized 2560x2048; fi
     WESTON_LOG=$out/weston$tag.log
     : >"$WESTON_LOG"
@@ -70,9 +70,10 @@ else
     DISPLAY=$XVFB_DISPLAY start_weston x11-backend.so --width=1024 --height=768 --scale="$SCALE"
     output=$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$WESTON_LOG" | head -n 1)
     [[ -n $output ]] || die "weston's output window not found (log: $WESTON_LOG)"
-    DISPLAY=$XVFB_DISPLAY xdotool mousemove 1279 1023
+    DISPLAY=$XVFB_DISPLAY xdotool mousemove $((1280 * SCALE - 1)) $((1024 * SCALE - 1))
     sleep 0.3
-    empty_colours=$(DISPLAY=$XVFB_DISPLAY colours "$output")
+    empty=$XDG_RUNTIME_DIR/empty.png
+    DISPLAY=$XVFB_DISPLAY import -window "$output" "$empty" || die "cannot read weston's window"
     display_note="weston $(dpkg-query -W -f='${Version}' weston 2>/dev/null) on its X11 backend (pixman, repaint-window $REPAINT_WINDOW ms), 1024x768 at scale $SCALE, desktop shell, on Xvfb; keys and damage on weston's output window"
 fi
 bench_programs
@@ -96,7 +97,7 @@ window() {
         return
     fi
     for ((k = 0; k < 100; k++)); do
-        if (($(DISPLAY=$XVFB_DISPLAY colours "$output") > empty_colours)); then
+        if DISPLAY=$XVFB_DISPLAY differs "$output" "$empty"; then
             echo "$output"
             return 0
         fi

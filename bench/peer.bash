@@ -147,7 +147,10 @@ start_xvfb_sized() {
     die "could not start Xvfb (tried 10 displays from :90)"
 }
 
-# colours WINDOW: how many colours the X window $1 on $DISPLAY shows.
-colours() {
-    import -window "$1" -format %k info: 2>/dev/null || echo 0
+# differs WINDOW PNG: true when the X window $1 on $DISPLAY no longer shows
+# the picture $2 (a cursor drawn in it does not matter then).
+differs() {
+    local n
+    n=$(import -window "$1" png:- 2>/dev/null | compare -metric AE "$2" - null: 2>&1) || true
+    [[ $n =~ ^[0-9.e+]+$ && $n != 0 ]]
 }

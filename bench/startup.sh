@@ -49,9 +49,10 @@ if [[ $PLATFORM == x11 ]]; then
 else
     WESTON_LOG=$out/weston$tag.log
     : >"$WESTON_LOG"
-    # The same area as the Xvfb in the output's own pixels.
-    start_weston headless-backend.so --width=$((1280 * SCALE)) --height=$((1024 * SCALE)) --scale="$SCALE"
-    display_note="weston $(dpkg-query -W -f='${Version}' weston 2>/dev/null) headless, pixman, $((1280 * SCALE))x$((1024 * SCALE)) at scale $SCALE, desktop shell"
+    # The same area as the Xvfb; the size is weston's logical one, the
+    # output has SCALE times the pixels each way.
+    start_weston headless-backend.so --width=1280 --height=1024 --scale="$SCALE"
+    display_note="weston $(dpkg-query -W -f='${Version}' weston 2>/dev/null) headless, pixman, 1280x1024 at scale $SCALE ($((1280 * SCALE))x$((1024 * SCALE)) pixels), desktop shell"
 fi
 bench_programs
 
