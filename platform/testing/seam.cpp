@@ -321,6 +321,7 @@ void Reset() {
     Quit().reset();
     HeldButtons() = 0;
     DialogSlot() = nullptr;
+    host::PretendDesktopPlacesWindows(false);
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
@@ -505,6 +506,8 @@ void HostResize(HWND top, int width, int height) {
     host::PendingEvents().push_back(ev);
     PumpUntilIdle();
 }
+
+void DesktopPlacesWindows(bool on) { host::PretendDesktopPlacesWindows(on); }
 
 namespace {
 
