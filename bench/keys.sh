@@ -60,14 +60,14 @@ if [[ $PLATFORM == x11 ]]; then
 else
     # weston's window leaves the pointer room off it (at scale 2 weston
     # still draws a cursor at the output's corner).
-    if [[ $SCALE == 1 ]]; then start_xvfb; else start_xvfb_sized 2560x2048; fi
+    XVFB_SCREEN=$((1280 * SCALE))x$((1024 * SCALE))x24 start_xvfb
     WESTON_LOG=$out/weston$tag.log
     : >"$WESTON_LOG"
     # Weston waits until 7 ms before its next frame to repaint; from an idle
     # output that is 9 ms after a commit. 16 of its 16.7 ms frame repaints as
     # soon as it can, so the figures keep as little of weston as they may.
     REPAINT_WINDOW=${REPAINT_WINDOW:-16}
-    DISPLAY=$XVFB_DISPLAY start_weston x11-backend.so --width=1024 --height=768 --scale="$SCALE"
+    DISPLAY=$XVFB_DISPLAY bench_start_weston x11-backend.so --width=1024 --height=768 --scale="$SCALE"
     output=$(sed -n 's/.*x11 output .*, window id \([0-9]*\).*/\1/p' "$WESTON_LOG" | head -n 1)
     [[ -n $output ]] || die "weston's output window not found (log: $WESTON_LOG)"
     DISPLAY=$XVFB_DISPLAY xdotool mousemove $((1280 * SCALE - 1)) $((1024 * SCALE - 1))

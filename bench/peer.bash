@@ -81,12 +81,13 @@ build_wayland_tools() {
     fi
 }
 
-# start_weston BACKEND [OPTION...]: weston with the pixman renderer on its own
+# bench_start_weston BACKEND [OPTION...]: weston with the pixman renderer on its own
 # socket and runtime folder, no panel, no animations, a flat background and
 # no idle blanking, repaint-window $REPAINT_WINDOW (default 7, weston's own);
-# --debug lets weston-screenshooter in. Sets WESTON_PID,
+# --debug lets weston-screenshooter in. (scripts/lib.sh's start_weston is
+# the tests' own: the X11 backend only, with Xwayland.) Sets WESTON_PID,
 # WESTON_SOCKET, WESTON_LOG and exports XDG_RUNTIME_DIR.
-start_weston() {
+bench_start_weston() {
     local backend=$1 i
     shift
     command -v weston >/dev/null || die "weston is not installed (run scripts/setup.sh)"
@@ -122,29 +123,6 @@ EOF
         sleep 0.05
     done
     die "weston did not start within 5 s (log: $WESTON_LOG)"
-}
-
-# start_xvfb_sized WxH: as start_xvfb, with a screen of that size (an output
-# at scale 2 needs twice the pixels). Sets XVFB_PID and XVFB_DISPLAY.
-start_xvfb_sized() {
-    local size=$1 from=90 n pid i attempt
-    for ((attempt = 0; attempt < 10; attempt++)); do
-        n=$(free_display "$from")
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >>"${XVFB_LOG:-/dev/null}" 2>&1 &
-        pid=$!
-        for ((i = 0; i < 100; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            if [[ -S /tmp/.X11-unix/X$n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                lib_track_pid "$pid"
-                XVFB_PID=$pid XVFB_DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.05
-        done
-        lib_stop_pid "$pid"
-        from=$((n + 1))
-    done
-    die "could not start Xvfb (tried 10 displays from :90)"
 }
 
 # differs WINDOW PNG: true when the X window $1 on $DISPLAY no longer shows

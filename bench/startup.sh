@@ -51,7 +51,7 @@ else
     : >"$WESTON_LOG"
     # The same area as the Xvfb; the size is weston's logical one, the
     # output has SCALE times the pixels each way.
-    start_weston headless-backend.so --width=1280 --height=1024 --scale="$SCALE"
+    bench_start_weston headless-backend.so --width=1280 --height=1024 --scale="$SCALE"
     display_note="weston $(dpkg-query -W -f='${Version}' weston 2>/dev/null) headless, pixman, 1280x1024 at scale $SCALE ($((1280 * SCALE))x$((1024 * SCALE)) pixels), desktop shell"
 fi
 bench_programs
