@@ -31,7 +31,9 @@ start_desktop() {
 }
 # The desktop's clipboard: read, and set from standard input.
 clipboard() { timeout 5 xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -o -selection clipboard 2>/dev/null; }
-set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard; }
+# xclip stays behind to serve the text until another owner takes it; its
+# output goes nowhere, so that a caller's $(...) does not wait for that.
+set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard >/dev/null 2>&1; }
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
 copy_all() { keys ctrl+a ctrl+c; clipboard; }
 # The ids of the visible top-level windows whose caption matches $1.
