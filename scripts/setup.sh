@@ -21,6 +21,8 @@ packages=(
     libx11-dev
     # bench/tools/keylat.c: key presses and the window's damage
     libxtst-dev libxdamage-dev
+    # the benchmarks on Wayland (weston and qt6-wayland below): the probe client's protocol glue
+    libwayland-dev wayland-protocols
     # the drag-and-drop end-to-end test's drag source
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses
