@@ -31,7 +31,9 @@ start_desktop() {
 }
 # The desktop's clipboard: read, and set from standard input.
 clipboard() { timeout 5 xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -o -selection clipboard 2>/dev/null; }
-set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard; }
+# xclip stays behind to serve the text until another owner takes it; its
+# output goes nowhere, so that a caller's $(...) does not wait for that.
+set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard >/dev/null 2>&1; }
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
 copy_all() { keys ctrl+a ctrl+c; clipboard; }
 # The ids of the visible top-level windows whose caption matches $1.
@@ -117,4 +119,44 @@ accept_chooser() {
         gone_named "$1" && return 0
     done
     return 1
+}
+
+elapsed_ms() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# The program with the arguments $@ from the folder $work (where a core dump
+# would fall), its output in $work/out and $work/err (there too the protocol
+# log with WAYLAND_DEBUG=1); on Wayland X is out of its reach. Sets pid.
+start_program() {
+    (
+        cd "$work" || exit 1
+        ulimit -c unlimited 2>/dev/null
+        if on_wayland; then exec env -u DISPLAY "$quillet" "$@" >"$work/out" 2>"$work/err"; fi
+        exec "$quillet" "$@" >"$work/out" 2>"$work/err"
+    ) &
+    pid=$!
+    lib_track_pid "$pid"
+}
+# Up to 10 s for the main window, then the keyboard to it; sets id.
+main_window_up() {
+    id=$(wait_for_window ' - Quillet$' 10) || return 1
+    activate "$id"
+    sleep 0.3
+}
+
+# The window placement kept in the settings: write_placement SHOWCMD LEFT TOP
+# RIGHT BOTTOM; read_placement prints "SHOWCMD LEFT TOP RIGHT BOTTOM".
+write_placement() {
+    local hex
+    mkdir -p "$(dirname "$settings_file")"
+    hex=$(python3 -c 'import struct, sys
+a = [int(v) for v in sys.argv[1:]]
+print(",".join("%02x" % b for b in struct.pack("<3I4i4i", 44, 0, a[0], -1, -1, -1, -1, *a[1:])))' "$@")
+    printf 'Quillet user registry 1\n\n[Software\\Halvornik Software\\Scrivlet\\1.0]\n"WindowPlacement"=hex:%s\n' \
+        "$hex" >"$settings_file"
+}
+read_placement() {
+    python3 -c 'import re, struct, sys
+m = re.search(r"\"WindowPlacement\"=hex:([0-9a-f,\\\s]+)", open(sys.argv[1]).read())
+v = struct.unpack("<3I4i4i", bytes(int(x, 16) for x in re.findall(r"[0-9a-f]{2}", m.group(1))))
+print(v[2], *v[7:11])' "$settings_file" 2>/dev/null
 }

@@ -5,9 +5,6 @@
 # Usage: find.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-XDG_CONFIG_HOME=$(mktemp -d)
-export XDG_CONFIG_HOME
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 start_desktop
 "$quillet" & pid=$!

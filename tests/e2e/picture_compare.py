@@ -6,7 +6,13 @@ mean luminance. Fonts and window decorations may
 differ between desktops; a window that is not drawn, or drawn in part, does
 not pass.
 
-Usage: picture_compare.py REFERENCE.png OTHER.png
+With --reflow the window's text may wrap otherwise, as in a dialog of a
+fixed outer size whose client area is what the desktop's frame leaves: the
+first line (a title) and the last (the buttons, at the bottom right) must
+agree as above, and the whole as much ink, but the lines between may fall
+differently.
+
+Usage: picture_compare.py [--reflow] REFERENCE.png OTHER.png
 Prints the figures of both; exit status 0 when they agree.
 """
 import subprocess
@@ -20,6 +26,8 @@ PROFILE_SHIFT = 1  # pixels a row's or column's ink may move
 PROFILE_DIFF = 0.15  # ink a profile may lack or add, as a share of the reference's
 GRID = (16, 8)  # cells across and down
 CELL_DIFF = 0.12  # largest difference of a cell's mean luminance (0..1)
+REFLOW_INK = 0.03  # with --reflow: relative difference of the dark pixels' count
+EDGE_SHIFT = 2  # with --reflow: pixels the buttons may move from the bottom right corner
 
 
 def grey(path):
@@ -75,8 +83,8 @@ def profile_difference(a, b):
     return diff / max(1, sum(a))
 
 
-def main():
-    ref, other = grey(sys.argv[1]), grey(sys.argv[2])
+def compare(ref, other, name=""):
+    """The figures of two pictures as a line, and how they disagree."""
     problems = []
     if ref[0] != other[0] or ref[1] != other[1]:
         problems.append("client areas %dx%d and %dx%d" % (ref[0], ref[1], other[0], other[1]))
@@ -87,8 +95,8 @@ def main():
     column_diff = profile_difference(columns_a, columns_b)
     worst = max(range(len(cells_a)), key=lambda k: abs(cells_a[k] - cells_b[k]))
     cell_diff = abs(cells_a[worst] - cells_b[worst])
-    print("%dx%d: dark %.2f%% / %.2f%%, rows differ %.3f, columns %.3f, largest cell difference %.3f" %
-          (width, height, 100 * ink_a, 100 * ink_b, row_diff, column_diff, cell_diff))
+    line = "%s%dx%d: dark %.2f%% / %.2f%%, rows differ %.3f, columns %.3f, largest cell difference %.3f" % (
+        name, width, height, 100 * ink_a, 100 * ink_b, row_diff, column_diff, cell_diff)
     if ink_a < MIN_INK:
         problems.append("the reference shows almost nothing (%.2f%% dark)" % (100 * ink_a))
     if abs(ink_a - ink_b) > INK_SHARE * max(ink_a, ink_b):
@@ -100,6 +108,83 @@ def main():
     if cell_diff > CELL_DIFF:
         problems.append("cell %d,%d is %.2f against %.2f" % (worst % GRID[0], worst // GRID[0],
                                                              cells_b[worst], cells_a[worst]))
+    return line, [name + p for p in problems]
+
+
+def crop(picture, x0, y0, x1, y1):
+    w, _, pixels = picture
+    return x1 - x0, y1 - y0, b"".join(pixels[y * w + x0:y * w + x1] for y in range(y0, y1))
+
+
+def dark_count(picture):
+    return sum(1 for v in picture[2] if v < 128)
+
+
+def bands(picture):
+    """The runs of rows with ink, each as the box around its ink: x0 y0 x1 y1."""
+    w, h, pixels = picture
+    found, top = [], None
+    for y in range(h + 1):
+        xs = [x for x in range(w) if pixels[y * w + x] < 128] if y < h else []
+        if xs and top is None:
+            top, left, right = y, min(xs), max(xs) + 1
+        elif xs:
+            left, right = min(left, min(xs)), max(right, max(xs) + 1)
+        elif top is not None:
+            found.append((left, top, right, y))
+            top = None
+    return found
+
+
+def compare_reflowed(ref, other):
+    """The title line and the buttons as compare() has them, the ink of the
+    whole within REFLOW_INK; the lines between may wrap otherwise."""
+    lines, problems = [], []
+    ink_a, ink_b = dark_count(ref), dark_count(other)
+    lines.append("%dx%d and %dx%d: %d and %d dark pixels" % (ref[0], ref[1], other[0], other[1], ink_a, ink_b))
+    if ink_a < MIN_INK * ref[0] * ref[1]:
+        problems.append("the reference shows almost nothing (%d dark pixels)" % ink_a)
+    if abs(ink_a - ink_b) > REFLOW_INK * max(ink_a, ink_b):
+        problems.append("%d dark pixels against %d" % (ink_b, ink_a))
+    bands_a, bands_b = bands(ref), bands(other)
+    if len(bands_a) < 3 or len(bands_b) < 2:
+        problems.append("%d lines against %d: no title, text and buttons" % (len(bands_b), len(bands_a)))
+        return lines, problems
+    # The title, centred in each.
+    (ax0, ay0, ax1, ay1), (bx0, by0, bx1, by1) = bands_a[0], bands_b[0]
+    for picture, x0, x1, who in ((ref, ax0, ax1, "the reference's"), (other, bx0, bx1, "the")):
+        if abs((x0 + x1) - picture[0]) > 2 * EDGE_SHIFT:
+            problems.append("%s title spans %d..%d of %d: not centred" % (who, x0, x1, picture[0]))
+    line, found = compare(crop(ref, *bands_a[0]), crop(other, *bands_b[0]), "title ")
+    lines.append(line)
+    problems += found
+    # The buttons, as far from the bottom right corner in each.
+    (ax0, ay0, ax1, ay1), (bx0, by0, bx1, by1) = bands_a[-1], bands_b[-1]
+    a_edges = (ref[0] - ax1, ref[1] - ay1)
+    b_edges = (other[0] - bx1, other[1] - by1)
+    lines.append("buttons %dx%d at %d,%d from the bottom right, %dx%d at %d,%d" % (
+        ax1 - ax0, ay1 - ay0, *a_edges, bx1 - bx0, by1 - by0, *b_edges))
+    if any(abs(a - b) > EDGE_SHIFT for a, b in zip(a_edges, b_edges)):
+        problems.append("the buttons stand %d,%d from the bottom right, not %d,%d" % (*b_edges, *a_edges))
+    line, found = compare(crop(ref, *bands_a[-1]), crop(other, *bands_b[-1]), "buttons ")
+    lines.append(line)
+    problems += found
+    return lines, problems
+
+
+def main():
+    args = sys.argv[1:]
+    reflow = args[:1] == ["--reflow"]
+    if reflow:
+        args = args[1:]
+    ref, other = grey(args[0]), grey(args[1])
+    if reflow:
+        lines, problems = compare_reflowed(ref, other)
+    else:
+        line, problems = compare(ref, other)
+        lines = [line]
+    for line in lines:
+        print(line)
     for p in problems:
         print("picture_compare.py: differs: " + p, file=sys.stderr)
     return 1 if problems else 0

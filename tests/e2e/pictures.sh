@@ -2,15 +2,19 @@
 # The same windows drawn on X11 and on Wayland show the same: the main window
 # with a short typed text, its Edit menu open over the text, the Find dialog,
 # the save prompt and the About box, each cropped to its client area and
-# compared by what is drawn (picture_compare.py), not pixel by pixel. The X11
-# pictures come from an X server of the test's own with openbox, the Wayland
-# ones from a weston on the test run's display.
+# compared by what is drawn (picture_compare.py), not pixel by pixel. The
+# About box has a fixed outer size, so its client area is what the desktop's
+# frame leaves and its text may wrap otherwise: its title, its OK button and
+# its ink are compared, not its lines. The X11 pictures come from an X server
+# of the test's own with openbox, the Wayland ones from a weston on the test
+# run's display.
 # Usage: pictures.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 compare=$(dirname "${BASH_SOURCE[0]}")/picture_compare.py
 pictures=$(dirname "$quillet")/e2e/pictures
 scenes_list=(main_text menu find prompt about)
+reflowed=about
 
 # Takes the pictures into $1 on the desktop already started.
 take_pictures() {
@@ -74,7 +78,9 @@ take_pictures() {
 
 failed=()
 for scene in "${scenes_list[@]}"; do
-    if python3 "$compare" "$pictures/x11/$scene.png" "$pictures/wayland/$scene.png" >"$pictures/$scene.txt" 2>&1; then
+    options=()
+    [[ $scene == "$reflowed" ]] && options=(--reflow)
+    if python3 "$compare" "${options[@]}" "$pictures/x11/$scene.png" "$pictures/wayland/$scene.png" >"$pictures/$scene.txt" 2>&1; then
         log "$scene: as on X11: $(tr '\n' ';' <"$pictures/$scene.txt")"
     else
         log "$scene: Wayland's picture differs from X11's: $(tr '\n' ';' <"$pictures/$scene.txt")"

@@ -3,17 +3,19 @@
 # and an owner that stops answering: the Edit menu does not wait on it, a
 # paste gives up after about a second and the editor goes on. The primary
 # selection is tried where the compositor has one (weston 10 has none).
-# Usage: clipboard.sh QUILLET
+# Usage: clipboard.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-start_weston
+export QUILLET_E2E_PLATFORM=wayland
+source "$(dirname "${BASH_SOURCE[0]}")/../common.bash"
+work=$(mktemp -d) && lib_track_dir "$work"
+start_desktop
 printf 'kept' >"$work/text.txt"
-quillet_args=("$work/text.txt")
-start_quillet WAYLAND_DEBUG=1
-wait_focused 10 || fail "no window"
+start_program "$work/text.txt"
+main_window_up || fail "no window"
 theirs() { timeout 5 wl-paste -n 2>/dev/null; }
 # Another client takes the clipboard ($1: its text), in the foreground, so
-# that it can be stopped; the keyboard then comes back to the program.
+# that it can be stopped; the keyboard then comes back to the program, by a
+# click below the text, which leaves the caret at its end.
 take_clipboard() {
     printf '%s' "$1" | wl-copy --foreground >/dev/null 2>&1 &
     owner=$!
@@ -22,11 +24,12 @@ take_clipboard() {
         [[ $(timeout 2 wl-paste -n 2>/dev/null) == "$1" ]] && break
         sleep 0.1
     done
-    click_at 500 300
+    read -r x y w h < <(client_rect "$id")
+    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+    sleep 0.3
 }
 release_owner() { kill -CONT "$owner" 2>/dev/null; kill "$owner" 2>/dev/null; wait "$owner" 2>/dev/null; }
 
-click_at 500 300
 keys ctrl+a ctrl+c
 [[ $(theirs) == kept ]] || fail "a copy here gave '$(theirs)' there"
 

@@ -2,17 +2,18 @@
 # A file dragged from another Wayland client onto the window opens as File,
 # Open would; text dragged into the edit area goes in there. The drag source
 # is a small GTK client of the test's own, found on the screen by its colour.
-# Usage: drop.sh QUILLET
+# Usage: drop.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+export QUILLET_E2E_PLATFORM=wayland
+source "$(dirname "${BASH_SOURCE[0]}")/../common.bash"
+work=$(mktemp -d) && lib_track_dir "$work"
 source_py=$(dirname "${BASH_SOURCE[0]}")/drag_source.py
-start_weston
+start_desktop
 printf 'first file\n' >"$work/first.txt"
 printf 'dropped file\n' >"$work/dropped file.txt"
 write_placement 3 100 100 700 500   # maximised: the window is wherever the source is not
-quillet_args=("$work/first.txt")
-start_quillet WAYLAND_DEBUG=1
-wait_focused 10 || fail "no window"
+start_program "$work/first.txt"
+main_window_up || fail "no window"
 
 # The source's window: the middle of its magenta pixels on a screenshot.
 find_source() {
@@ -52,7 +53,8 @@ drag() {
     [[ -n ${sy:-} ]] || fail "the drag source did not show"
     tx=$((sx > 500 ? sx - 300 : sx + 300))
     ty=$((sy > 400 ? sy - 150 : sy + 150))
-    point_at "$sx" "$sy"
+    xdotool mousemove --sync "$sx" "$sy"
+    sleep 0.2
     xdotool mousedown 1
     for ((step = 1; step <= 20; step++)); do
         xdotool mousemove $((sx + (tx - sx) * step / 20)) $((sy + (ty - sy) * step / 20))
@@ -63,12 +65,11 @@ drag() {
     wait_for_exit "$source" 5 || fail "the drag of $1 never ended"
     sleep 0.5
 }
-caption() { grep -o 'set_title("[^"]*")' "$work/err" | tail -n 1 | sed 's/^set_title("//; s/")$//'; }
-# The compositor gives the keyboard back to no one when the source goes: a click first.
-text() { click_at 900 650; keys ctrl+a ctrl+c; timeout 5 wl-paste -n 2>/dev/null; }
+# The compositor gives the keyboard back to no one when the source goes.
+text() { activate "$id"; copy_all; }
 
 drag file "$work/dropped file.txt"
-[[ $(caption) == "dropped file.txt - Quillet" ]] || fail "the caption after the file's drop is '$(caption)'"
+[[ $(caption "$id") == "dropped file.txt - Quillet" ]] || fail "the caption after the file's drop is '$(caption "$id")'"
 [[ $(text) == "dropped file" ]] || fail "the text after the file's drop is '$(text)'"
 
 drag text ' and text'

@@ -3,18 +3,19 @@
 # when an X display goes, without a crash or a core dump, whatever it was
 # doing: idle, a menu open, the About box or the Print dialog open. What the View menu changed
 # is still kept.
-# Usage: lost_compositor.sh QUILLET
+# Usage: lost_compositor.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
+export QUILLET_E2E_PLATFORM=wayland
+source "$(dirname "${BASH_SOURCE[0]}")/../common.bash"
+work=$(mktemp -d) && lib_track_dir "$work"
 
 # lose LABEL KEYS...: a compositor of its own, the keys typed, then the compositor killed.
 lose() {
     local label=$1 rc i start
     shift
-    start_weston
-    (cd "$work" && ulimit -c unlimited 2>/dev/null; start_quillet WAYLAND_DEBUG=1; wait "$pid") &
-    local runner=$!
-    wait_focused 10 || fail "$label: no window"
+    start_desktop
+    start_program
+    main_window_up || fail "$label: no window"
     for k in "$@"; do
         keys $k
         sleep 0.3
@@ -23,16 +24,16 @@ lose() {
     start=$(date +%s%N)
     kill "$WESTON_PID"
     for ((i = 0; i < 50; i++)); do
-        kill -0 "$runner" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$runner" 2>/dev/null && fail "$label: still running 5 s after the compositor went away"
-    wait "$runner"
+    kill -0 "$pid" 2>/dev/null && fail "$label: still running 5 s after the compositor went away"
+    wait "$pid"
     rc=$?
     [[ $rc == 1 ]] || fail "$label: exit code $rc, expected 1 ($(grep -v '^\[' "$work/err" | tail -n 3))"
     compgen -G "$work/core*" >/dev/null && fail "$label: left a core dump"
     log "$label: exit code 1 after $(elapsed_ms "$start") ms"
-    lib_stop_pid "$XVFB_PID"
+    wait "$WESTON_PID"
 }
 
 lose "idle"

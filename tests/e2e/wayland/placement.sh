@@ -4,15 +4,17 @@
 # is left to the compositor, and the one kept (from an X session, say) is
 # stored back unchanged rather than replaced by one that means nothing. The
 # window also tells the compositor which desktop entry it belongs to.
-# Usage: placement.sh QUILLET
+# Usage: placement.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
-start_weston
+export QUILLET_E2E_PLATFORM=wayland
+source "$(dirname "${BASH_SOURCE[0]}")/../common.bash"
+work=$(mktemp -d) && lib_track_dir "$work"
+start_desktop
 
 # run LABEL: the program until its window is up, then File, Exit.
 run() {
-    start_quillet WAYLAND_DEBUG=1
-    wait_focused 10 || fail "$1: no window"
+    WAYLAND_DEBUG=1 start_program
+    main_window_up || fail "$1: no window"
     import -window root "$shots/$test_name-$1.png" 2>/dev/null
     keys alt+f x
     wait_for_exit "$pid" 5 || fail "$1: File, Exit did not end the program"
