@@ -5,7 +5,8 @@
 // finished; Qt's own loop (exec) would hold our windows' messages back.
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -58,6 +59,24 @@ void Show(OpenDialog& open, dialogs::Made& made, ScreenWindow* owner) {
     } else {
         d->setWindowModality(Qt::ApplicationModal);
     }
+    // On Wayland Qt draws the frame itself, with buttons to minimise and
+    // maximise on every window. A program cannot bring a minimised window
+    // back there, and a desktop without a window list (weston) cannot either:
+    // the owner would wait on a dialog out of reach. A dialog shows again at
+    // once, and a maximised one goes back to its size.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && d->windowHandle())
+        QObject::connect(d->windowHandle(), &QWindow::windowStateChanged, d, [d](Qt::WindowState state) {
+            if (state == Qt::WindowNoState) return;
+            // After the state has gone to the compositor, not inside its change.
+            QTimer::singleShot(0, d, [d, state] {
+                if (!d->isVisible()) return;
+                d->windowHandle()->setWindowStates(Qt::WindowNoState);
+                if (state != Qt::WindowMinimized) return;
+                d->hide();
+                d->show();
+                d->activateWindow();
+            });
+        });
     QObject::connect(d, &QDialog::finished, d, [&open, d](int) {
         // A completer's list left open would keep the keyboard grabbed
         // after its dialog has gone.
