@@ -22,7 +22,7 @@ sleep 0.4
 centre() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^[XY]=/ { p[$1] = $2 } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 } END { print p["X"] + w / 2, p["Y"] + h / 2 }'; }
 # The window highest in the window manager's stacking order of the two.
 upper() {
-    local order
+    local order w top=""
     order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
     for w in $order; do
         [[ $((w)) == $(($1)) ]] && top=$1
