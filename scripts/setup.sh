@@ -21,10 +21,15 @@ packages=(
     libx11-dev
     # bench/tools/keylat.c: key presses and the window's damage
     libxtst-dev libxdamage-dev
+    # the benchmarks on Wayland (weston and qt6-wayland below): the probe client's protocol glue
+    libwayland-dev wayland-protocols
     # the drag-and-drop end-to-end test's drag source
     python3-xlib
     # the screen-reader end-to-end test: its own session and accessibility buses
     dbus at-spi2-core python3-pyatspi
+    # the end-to-end tests on Wayland: a compositor on the Xvfb, Qt's Wayland
+    # platform, Xwayland and another client's clipboard, a drag source
+    weston qt6-wayland xwayland wl-clipboard python3-gi gir1.2-gtk-3.0
     # the install check and the pictures' checker
     desktop-file-utils appstream man-db groff-base python3
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests, end-to-end tests on a private
-# Xvfb, the unit tests again under ASan+UBSan, and the include check.
+# Xvfb and again on Wayland (weston on a private Xvfb), the unit tests again
+# under ASan+UBSan, and the include check.
 # Every stage runs even when an earlier one failed, unless it needs that
 # stage's output; the exit status is non-zero if any stage failed.
 set -uo pipefail
@@ -56,6 +57,15 @@ e2e_tests() (
         ctest --test-dir build/test -L e2e "${ctest_common[@]}"
 )
 
+# The Wayland variants: each test starts a weston of its own on this X
+# server and gives its keys and clicks there.
+wayland_e2e_tests() (
+    lib_install_cleanup
+    XVFB_SCREEN=$WAYLAND_XVFB_SCREEN start_xvfb
+    env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" \
+        ctest --test-dir build/test -L wayland "${ctest_common[@]}"
+)
+
 has_e2e_tests() {
     ! ctest --test-dir build/test -N -L e2e | grep -q '^Total Tests: 0$'
 }
@@ -80,9 +90,11 @@ if stage "build test" bash scripts/build.sh test; then
     else
         skip "e2e tests" "none registered (ctest -L e2e)"
     fi
+    stage "wayland e2e tests" wayland_e2e_tests
 else
     skip "unit tests" "build test failed"
     skip "e2e tests" "build test failed"
+    skip "wayland e2e tests" "build test failed"
 fi
 
 if stage "build asan" bash scripts/build.sh asan; then
@@ -95,7 +107,7 @@ stage "include check" bash scripts/check-includes.sh
 
 printf '\n===== summary =====\n'
 for i in "${!names[@]}"; do
-    printf '  %-16s %s\n' "${names[$i]}" "${results[$i]}"
+    printf '  %-18s %s\n' "${names[$i]}" "${results[$i]}"
 done
 if ((failed)); then
     echo "test.sh: FAILED"

@@ -16,6 +16,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleHints>
+#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -135,6 +136,25 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 // host leaves Qt alone. A run that ends normally has stopped the host first.
 void LeaveQtAlone() { S().app = nullptr; }
 
+// On Wayland Qt ends the process with _exit() when the compositor goes, from
+// its reading thread or from this one, whichever sees it first, so nothing
+// of the program's own exit would run: no settings saved. Its line saying
+// so comes first, through here. On this thread the program ends as on X11,
+// with exit(1); on the reading thread this one is asked to, and the reader
+// waits for it, never to come back.
+void WaylandMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (S().previousHandler) S().previousHandler(type, context, message);
+    else std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type != QtWarningMsg || !message.startsWith(QLatin1String("The Wayland connection ")) ||
+        !(message.contains(QLatin1String("broke")) || message.contains(QLatin1String("fatal error"))))
+        return;
+    std::fflush(nullptr);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) std::exit(1);
+    QMetaObject::invokeMethod(app, [] { std::exit(1); }, Qt::QueuedConnection);
+    for (;;) pause();
+}
+
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 }  // namespace
@@ -188,6 +208,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = std::atexit(LeaveQtAlone) == 0;
     FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) qInstallMessageHandler(WaylandMessageHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
@@ -211,6 +232,7 @@ void Stop() {
     s.wake = nullptr;
     delete s.watch;
     s.watch = nullptr;
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) qInstallMessageHandler(s.previousHandler);
     delete s.app;
     s.app = nullptr;
 }
@@ -434,6 +456,19 @@ QImage SystemIconImage(int iconId, int size) {
     }
     return {};
 }
+
+namespace {
+bool& Pretending() {
+    static bool pretending = false;
+    return pretending;
+}
+}  // namespace
+
+bool DesktopPlacesWindows() {
+    return Pretending() || (S().app && QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+}
+
+void PretendDesktopPlacesWindows(bool on) { Pretending() = on; }
 
 int DoubleClickTimeMs() {
     if (!S().app) return 500;

@@ -1,7 +1,9 @@
 // The desktop's clipboard and the X11 primary selection through QClipboard.
 // Text crosses as Unicode and is ANSI on our side: what comes in is UTF-8.
 // What another program owns on X11 is asked for through selection.cpp,
-// which never waits long on it.
+// which never waits long on it. On Wayland QClipboard alone does: the formats
+// come with the compositor's offer, and another client's text is read from
+// a pipe that Qt gives up on after a second without data.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>

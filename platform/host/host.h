@@ -131,6 +131,13 @@ void SetTitle(ScreenWindow* window, const std::string& ansi);
 // window and for the text being composed, which is shown there; shown false
 // when the window has no caret.
 void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect);
+// Whether the desktop places this window itself and tells no program where
+// (a top-level window on Wayland; menus and tool tips are still ours to
+// place): then Place and PlaceInner only size it. Tests may pretend so under
+// any platform.
+bool DesktopPlaces(ScreenWindow* window);
+bool DesktopPlacesWindows();
+void PretendDesktopPlacesWindows(bool on);
 // Places the host window: the desktop's frame at framePos, the window's own
 // (inner) part of the given size inside it.
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight);

@@ -398,6 +398,10 @@ void SetTextCaret(ScreenWindow* window, bool shown, const RECT& screenRect) {
     window->SetTextCaret(shown, QRect(topLeft, QSize(screenRect.right - screenRect.left, screenRect.bottom - screenRect.top)));
 }
 
+bool DesktopPlaces(ScreenWindow* window) {
+    return window && DesktopPlacesWindows() && window->type() != Qt::Popup && window->type() != Qt::ToolTip;
+}
+
 void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight) {
     if (!window) return;
     QSize size(std::max(1, innerWidth), std::max(1, innerHeight));
@@ -409,12 +413,17 @@ void Place(ScreenWindow* window, POINT framePos, int innerWidth, int innerHeight
         window->setMaximumSize(size);
         window->setMinimumSize(size);
     }
+    if (DesktopPlaces(window)) return;
     if (window->framePosition() != QPoint(framePos.x, framePos.y)) window->setFramePosition(QPoint(framePos.x, framePos.y));
 }
 
 void PlaceInner(ScreenWindow* window, const RECT& inner) {
     if (!window) return;
     QRect g(inner.left, inner.top, std::max<int>(1, inner.right - inner.left), std::max<int>(1, inner.bottom - inner.top));
+    if (DesktopPlaces(window)) {
+        if (window->size() != g.size()) window->resize(g.size());
+        return;
+    }
     if (window->geometry() != g) window->setGeometry(g);
 }
 

@@ -315,6 +315,7 @@ void Reset() {
     Quit().reset();
     HeldButtons() = 0;
     DialogSlot() = nullptr;
+    host::PretendDesktopPlacesWindows(false);
 }
 
 void UseVirtualClock(bool on) { kernel::UseVirtualClock(on); }
@@ -499,6 +500,8 @@ void HostResize(HWND top, int width, int height) {
     host::PendingEvents().push_back(ev);
     PumpUntilIdle();
 }
+
+void DesktopPlacesWindows(bool on) { host::PretendDesktopPlacesWindows(on); }
 
 namespace {
 

@@ -63,7 +63,15 @@ void SendSizeAndMove(Window* w, bool sized, bool moved) {
 
 // Changes the rectangle of a window and everything that follows from it:
 // client area, surface, host window, invalidation, WM_WINDOWPOSCHANGED.
-void ApplyRect(Window* w, const RECT& next, UINT flags, bool fromHost) {
+// Where the desktop places windows itself, the program's move of a
+// top-level window is remembered for its placement and the window stays
+// where the desktop has it: our coordinates must stay the host's.
+void ApplyRect(Window* w, const RECT& asked, UINT flags, bool fromHost) {
+    RECT next = asked;
+    if (w->IsTopLevel() && !fromHost) {
+        w->askedOrigin = POINT{asked.left, asked.top};
+        if (host::DesktopPlaces(w->screen)) OffsetRect(&next, w->rect.left - asked.left, w->rect.top - asked.top);
+    }
     HWND hwnd = w->handle;
     RECT old = w->rect;
     RECT oldClient = w->client;
@@ -480,6 +488,11 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     default: wp->showCmd = SW_SHOWNORMAL; break;
     }
     wp->rcNormalPosition = w->showState == ShowState::Normal ? w->rect : w->normalRect;
+    // Where the desktop put it is not told there: the place asked for stands,
+    // so a placement kept across runs keeps a position that means something.
+    if (host::DesktopPlaces(w->screen))
+        OffsetRect(&wp->rcNormalPosition, w->askedOrigin.x - wp->rcNormalPosition.left,
+                   w->askedOrigin.y - wp->rcNormalPosition.top);
     return TRUE;
 }
 
@@ -512,6 +525,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
         w->normalRect = r;
+        w->askedOrigin = POINT{r.left, r.top};
     }
     if (!(w = Find(hwnd))) return FALSE;
     w->placementToFrame = w->IsTopLevel();

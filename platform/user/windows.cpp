@@ -183,6 +183,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w->normalRect = w->rect;
+    w->askedOrigin = POINT{w->rect.left, w->rect.top};
     w->handle = reinterpret_cast<HWND>(T().windows.Add(std::move(owned)));
     if (topLevel) {
         T().topLevels.push_back(w);

@@ -86,6 +86,7 @@ struct Window {
     RECT margins{0, 0, 0, 0};           // the desktop's frame around the host window
     ShowState showState = ShowState::Normal;
     RECT normalRect{0, 0, 0, 0};        // placement: the restored window rectangle
+    POINT askedOrigin{0, 0};            // where the program last put the frame
     bool restoreToMaximized = false;    // minimised: restoring maximises
     RECT placedInner{0, 0, 0, 0};       // the host window's rectangle as last asked for
     RECT placedMargins{0, 0, 0, 0};     // and the frame it was thought to have then

@@ -12,9 +12,8 @@ XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"; lib_cleanup' EXIT
 
-box_window() { xdotool search --onlyvisible --name '^About Scrivlet$' 2>/dev/null | head -n 1; }
-# The client area's corner and size on the screen.
-client() { xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
+box_window() { find_named '^About Scrivlet$' | head -n 1; }
+client() { client_rect "$1"; }
 open_by_keys() {
     keys alt+h a
     wait_named '^About Scrivlet$' || fail "Help > About by keys showed no box"
@@ -27,11 +26,11 @@ expect_closed() {
     [[ $(copy_all) == "$3" ]] || fail "after $1 the main window holds '$(clipboard)', not '$3'"
 }
 
-start_openbox "$DISPLAY"
+start_desktop
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.4
 
 # --- by keys: centred over the main window, OK focused, Enter closes it
@@ -41,18 +40,22 @@ import -window root "$shots/about-96dpi.png"
 read -r mx my mw mh < <(client "$id")
 read -r bx by bw bh < <(client "$box")
 dx=$(((bx + bw / 2) - (mx + mw / 2))) dy=$(((by + bh / 2) - (my + mh / 2)))
-((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2)) || fail "the box is off the main window's centre by $dx,$dy"
+# On Wayland the compositor places windows; the window properties asked of
+# an X window manager have no counterpart there.
+if ! on_wayland; then
+    ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2)) || fail "the box is off the main window's centre by $dx,$dy"
 
-# Only a close button: the desktop is asked for no minimise or maximise box
-# and no resizing. (Openbox adds its minimise button to every dialog whatever
-# is asked; other desktops honour the request.)
-read -r _ functions decorations _ < <(xprop -id "$box" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')
-((functions & 0x20)) || fail "no close function asked for ($functions)"
-((functions & 0x18)) && fail "minimise or maximise asked for ($functions)"
-((decorations & 0x60)) && fail "minimise or maximise box asked for ($decorations)"
-actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
-[[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "the box cannot be closed: $actions"
-[[ $actions == *MAXIMIZE* || $actions == *_NET_WM_ACTION_RESIZE* ]] && fail "the box can be resized: $actions"
+    # Only a close button: the desktop is asked for no minimise or maximise box
+    # and no resizing. (Openbox adds its minimise button to every dialog whatever
+    # is asked; other desktops honour the request.)
+    read -r _ functions decorations _ < <(xprop -id "$box" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')
+    ((functions & 0x20)) || fail "no close function asked for ($functions)"
+    ((functions & 0x18)) && fail "minimise or maximise asked for ($functions)"
+    ((decorations & 0x60)) && fail "minimise or maximise box asked for ($decorations)"
+    actions=$(xprop -id "$box" _NET_WM_ALLOWED_ACTIONS)
+    [[ $actions == *_NET_WM_ACTION_CLOSE* ]] || fail "the box cannot be closed: $actions"
+    [[ $actions == *MAXIMIZE* || $actions == *_NET_WM_ACTION_RESIZE* ]] && fail "the box can be resized: $actions"
+fi
 
 # Tab reaches the text, selecting it whole, and goes on round to OK, where
 # Enter presses OK.
@@ -89,7 +92,11 @@ keys Escape
 expect_closed Escape "3" "onetwo3"
 open_by_keys
 box=$(box_window)
-python3 "$(dirname "${BASH_SOURCE[0]}")/close_request.py" "$box" || fail "could not send the close request"
+if on_wayland; then
+    close_window "$box" || fail "no close box"
+else
+    python3 "$(dirname "${BASH_SOURCE[0]}")/close_request.py" "$box" || fail "could not send the close request"
+fi
 expect_closed "the close box" "4" "onetwo34"
 
 # Exit: no save prompt needed for the test; discard the text.
@@ -101,7 +108,7 @@ wait_for_exit "$pid" 5 || fail "the program did not end"
 QT_SCALE_FACTOR=2 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window at 192 dpi"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.4
 open_by_keys
 import -window root "$shots/about-192dpi.png"
@@ -109,4 +116,4 @@ keys Return
 gone_named '^About Scrivlet$' || fail "Enter did not close the box at 192 dpi"
 keys alt+f x
 wait_for_exit "$pid" 5 || fail "the program did not end at 192 dpi"
-log "About by keys and mouse: centred, text copied and kept, Enter, OK, Escape and close box closed it; screenshots at 96 and 192 dpi"
+log "About by keys and mouse: $(on_wayland || echo "centred, ")text copied and kept, Enter, OK, Escape and close box closed it; screenshots at 96 and 192 dpi"

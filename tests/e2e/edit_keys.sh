@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The text area under real key events: Delete and Backspace in the middle of
-# a line, selecting with Shift and the arrows (the primary selection), the
-# context menu by the right button.
+# a line, selecting with Shift and the arrows (the primary selection, on X11:
+# weston has none), the context menu by the right button.
 # Usage: edit_keys.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
-start_openbox "$DISPLAY"
+start_desktop
 export XDG_CONFIG_HOME=$(mktemp -d)
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.5
 primary() { timeout 5 xclip -o -selection primary 2>/dev/null; }
 
@@ -27,22 +27,32 @@ keys ctrl+z
 
 # Shift and the arrows select, and the selection is the primary one.
 keys Home shift+Right shift+Right shift+Right shift+Right shift+Right
-[[ $(primary) == 'alpha' ]] || fail "shift+Right five times left the primary selection '$(primary)'"
+if on_wayland; then
+    keys ctrl+c
+    [[ $(clipboard) == 'alpha' ]] || fail "shift+Right five times selected '$(clipboard)'"
+else
+    [[ $(primary) == 'alpha' ]] || fail "shift+Right five times left the primary selection '$(primary)'"
+fi
 keys shift+Left
-[[ $(primary) == 'alph' ]] || fail "shift+Left left the primary selection '$(primary)'"
+if on_wayland; then
+    keys ctrl+c
+    [[ $(clipboard) == 'alph' ]] || fail "shift+Left selected '$(clipboard)'"
+else
+    [[ $(primary) == 'alph' ]] || fail "shift+Left left the primary selection '$(primary)'"
+fi
 
 # The context menu at the pointer: Copy of what the keys selected.
 keys End shift+ctrl+Left
-read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}')
+read -r wx wy _ < <(client_rect "$id")
 xdotool mousemove --sync $((wx + 200)) $((wy + 150)) click 3
 sleep 0.5
 import -window root "$shots/edit_keys_context_menu.png" 2>/dev/null
 keys c
 [[ $(clipboard) == 'gamma' ]] || fail "Copy from the context menu put '$(clipboard)'"
 [[ $(copy_all) == 'alpha et gamma' ]] || fail "the context menu changed the text to '$(clipboard)'"
-log "Delete, Backspace, Ctrl+Backspace, undo, shift-selection to the primary selection and the context menu's Copy work"
+log "Delete, Backspace, Ctrl+Backspace, undo, shift-selection$(on_wayland || echo " to the primary selection") and the context menu's Copy work"
 
-wmctrl -i -c "$id"
+close_window "$id"
 wait_prompt || fail "closing a changed text did not ask"
 keys n
 wait_for_exit "$pid" 3 || fail "did not close"

@@ -9,43 +9,43 @@ XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
-start_openbox "$DISPLAY"
+start_desktop
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.5
-read -r wx wy < <(xwininfo -id "$id" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}')
+read -r wx wy _ < <(client_rect "$id")
 # The Search menu on the menu bar, and its two items below it.
 search_menu() { xdotool mousemove --sync $((wx + 97)) $((wy + 10)) click 1; sleep 0.4; }
 menu_item() { xdotool mousemove --sync $((wx + 110)) $((wy + $1)) click 1; sleep 0.4; }
 find_by_mouse() { search_menu; menu_item 32; }
 find_next_by_mouse() { search_menu; menu_item 50; }
-find_dialog() { xdotool search --onlyvisible --name '^Find$' 2>/dev/null | head -n 1; }
+find_dialog() { find_named '^Find$' | head -n 1; }
 # The main window's selection, read through the clipboard; the Find dialog,
 # when it is open, gets the keyboard back afterwards.
 selected() {
-    printf 'none' | xclip -selection clipboard
+    printf 'none' | set_clipboard
     local dialog
     dialog=$(find_dialog)
-    xdotool windowactivate --sync "$id" 2>/dev/null
+    activate "$id"
     sleep 0.2
     keys ctrl+c
     clipboard
-    [[ -z $dialog ]] || { xdotool windowactivate --sync "$dialog" 2>/dev/null; sleep 0.2; }
+    [[ -z $dialog ]] || { activate "$dialog"; sleep 0.2; }
 }
 expect_selected() { local got; got=$(selected); [[ $got == "$1" ]] || fail "$2: selected '$got', not '$1'"; }
 
 # Sixty lines, then the words searched for, so the first match lies below
 # what the window shows.
 text=$(for i in $(seq 1 60); do echo "filler line $i"; done; printf 'the FOOD is foo_bar\na Foo here\nlast foo.')
-printf '%s' "$text" | xclip -selection clipboard
+printf '%s' "$text" | set_clipboard
 sleep 0.3
 keys ctrl+v ctrl+Home
 [[ $(copy_all) == "$text" ]] || fail "the text did not paste in"
 # The desktop's selection colour, from the first line selected.
 keys ctrl+Home shift+End
-import -window "$id" "$shots/find_highlight.png"
+shot "$shots/find_highlight.png" "$id"
 # The commonest colour of the line but white (the glyphs' edges are blends).
 highlight=$(convert "$shots/find_highlight.png" -crop 100x10+0+63 -format %c histogram:info: | sort -rn |
     grep -o '#[0-9A-F]\{6\}' | grep -v '#FFFFFF' | head -n 1)
@@ -53,7 +53,7 @@ highlight=$(convert "$shots/find_highlight.png" -crop 100x10+0+63 -format %c his
 keys ctrl+Home
 # Pixels of the selection colour in the main window.
 highlighted() {
-    import -window "$id" "$shots/$1.png"
+    shot "$shots/$1.png" "$id"
     convert "$shots/$1.png" -fill black +opaque "$highlight" -fill white -opaque "$highlight" -format "%[fx:int(mean*w*h)]" info:
 }
 
@@ -83,12 +83,12 @@ wait_prompt || fail "no 'Search string not found' when nothing was left"
 import -window root "$shots/find_not_found.png"
 keys Return
 gone_named '^Quillet$' || fail "OK left the box open"
-[[ $(xdotool getactivewindow) == "$dialog" ]] || fail "OK did not return to the Find dialog"
+on_wayland || [[ $(xdotool getactivewindow) == "$dialog" ]] || fail "OK did not return to the Find dialog"
 # The dialog still answers the keyboard: Down, then Escape closes it.
 keys alt+d Escape
 gone_named '^Find$' || fail "Escape left the Find dialog open"
-[[ $(xdotool getactivewindow) == "$id" ]] || fail "the main window is not active after Escape"
-printf 'none' | xclip -selection clipboard
+on_wayland || [[ $(xdotool getactivewindow) == "$id" ]] || fail "the main window is not active after Escape"
+printf 'none' | set_clipboard
 keys ctrl+c
 [[ $(clipboard) == "foo" ]] || fail "the text has not the keyboard after Escape (copied '$(clipboard)')"
 
@@ -106,7 +106,7 @@ gone_named '^Quillet$' || fail "OK left the box open"
 find_by_mouse
 wait_named '^Find$' || fail "Search > Find opened no dialog"
 import -window root "$shots/find_reopened.png"
-printf 'none' | xclip -selection clipboard
+printf 'none' | set_clipboard
 keys ctrl+a ctrl+c
 [[ $(clipboard) == "foo" ]] || fail "the dialog opened with '$(clipboard)', not the last search text"
 keys Escape

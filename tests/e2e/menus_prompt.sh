@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # The menu by keyboard, word wrap from the View menu, New, and the save prompt
-# on Exit, on a real X server.
+# on Exit, on a real X server or on Wayland.
 # Usage: menus_prompt.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 # The message box, when one is open.
-prompt_window() { xdotool search --onlyvisible --name '^Quillet$' 2>/dev/null | head -n 1; }
+prompt_window() { find_named '^Quillet$' | head -n 1; }
 
-start_openbox "$DISPLAY"
+start_desktop
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.4
 [[ $(caption "$id") == "Untitled - Quillet" ]] || fail "caption is '$(caption "$id")'"
 
 # Alt+F opens the File menu: a pop-up window of ours appears; Escape twice leaves it.
 keys alt+f
 import -window root "$shots/menu_file.png"
-popups=$(xwininfo -root -children | grep -c '"quillet"' || true)
+if on_wayland; then
+    popups=$(weston_views | awk '$2 == "popup"' | wc -l)
+else
+    popups=$(xwininfo -root -children | grep -c '"quillet"' || true)
+fi
 keys Escape Escape
 
 # Word wrap from the View menu keeps the text.
@@ -26,7 +30,7 @@ long=$(printf 'word%.0s ' $(seq 1 60))
 xdotool type --delay 5 "$long"
 keys alt+v Down Down Return
 [[ $(copy_all) == "$long" ]] || fail "the text changed when wrapping was switched"
-import -window "$id" "$shots/wrapped.png"
+shot "$shots/wrapped.png" "$id"
 
 # New on a changed text asks first; No empties it.
 keys alt+f n

@@ -17,11 +17,11 @@ choose() {
     gone_named "$1" || fail "the chooser stayed open"
 }
 
-start_openbox "$DISPLAY"
+start_desktop
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.4
 
 xdotool type --delay 30 "abc"
@@ -49,5 +49,5 @@ keys ctrl+a ctrl+c
 [[ $(clipboard | head -c 5) == qqqqq ]] || fail "the previous text was not kept"
 [[ $(caption "$id") == "limit.txt - Quillet" ]] || fail "caption after the refused file: '$(caption "$id")'"
 log "saved 3 bytes as abc.txt, opened 65,528 bytes, refused 65,529 bytes and kept the text"
-wmctrl -i -c "$id"
+close_window "$id"
 wait_for_exit "$pid" 3 || fail "did not close"

@@ -24,11 +24,11 @@ for launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bu
     fi
 done
 
-start_openbox "$DISPLAY"
+start_desktop
 "$quillet" & pid=$!
 lib_track_pid "$pid"
 id=$(wait_for_window ' - Quillet$' 10) || fail "no window"
-xdotool windowactivate --sync "$id" 2>/dev/null || true
+activate "$id"
 sleep 0.4
 
 timeout 60 /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen_reader.py" 2>&1 || fail "the screen reader did not read what it should"

@@ -216,6 +216,62 @@ TEST_F(Geometry, APlacementKeepsTheNormalRectangleOfAMaximizedWindow) {
     EXPECT_TRUE(EqualRect(&r, &wp.rcNormalPosition)) << Str(r);
 }
 
+// A desktop that places windows itself (Wayland) never says where: the
+// window stays where the host has it, so that pointer and window agree, and
+// its placement keeps the place asked for, with the size and the state the
+// window really has. A maximised window's normal place is kept the same way.
+TEST_F(Geometry, WhereTheDesktopPlacesWindowsAPlacementKeepsThePlaceAskedFor) {
+    seam::DesktopPlacesWindows(true);
+    RECT before = WindowRect(top);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = RECT{before.left + 150, before.top + 90, before.left + 550, before.top + 390};
+    ASSERT_TRUE(SetWindowPlacement(top, &wp));
+    seam::PumpUntilIdle();
+    RECT r = WindowRect(top);
+    EXPECT_EQ(r.left, before.left) << Str(r);
+    EXPECT_EQ(r.top, before.top) << Str(r);
+    EXPECT_EQ(r.right - r.left, 400) << Str(r);
+    EXPECT_EQ(r.bottom - r.top, 300) << Str(r);
+    POINT inside{r.left + 200, r.top + 150};
+    EXPECT_EQ(WindowFromPoint(inside), top);
+
+    WINDOWPLACEMENT got{};
+    got.length = sizeof got;
+    ASSERT_TRUE(GetWindowPlacement(top, &got));
+    EXPECT_TRUE(EqualRect(&got.rcNormalPosition, &wp.rcNormalPosition)) << Str(got.rcNormalPosition);
+
+    // The person makes it larger: the size follows, the place stays.
+    RECT client{};
+    GetClientRect(top, &client);
+    seam::HostResize(top, 500, 350);
+    ASSERT_TRUE(GetWindowPlacement(top, &got));
+    RECT now = WindowRect(top);
+    EXPECT_EQ(got.rcNormalPosition.left, wp.rcNormalPosition.left) << Str(got.rcNormalPosition);
+    EXPECT_EQ(got.rcNormalPosition.top, wp.rcNormalPosition.top) << Str(got.rcNormalPosition);
+    EXPECT_EQ(got.rcNormalPosition.right - got.rcNormalPosition.left, now.right - now.left) << Str(got.rcNormalPosition);
+    EXPECT_EQ(got.rcNormalPosition.bottom - got.rcNormalPosition.top, now.bottom - now.top) << Str(got.rcNormalPosition);
+
+    wp.showCmd = SW_SHOWMAXIMIZED;
+    wp.rcNormalPosition = RECT{200, 120, 600, 420};
+    ASSERT_TRUE(SetWindowPlacement(top, &wp));
+    seam::PumpUntilIdle();
+    EXPECT_TRUE(IsZoomed(top));
+    ASSERT_TRUE(GetWindowPlacement(top, &got));
+    EXPECT_EQ(got.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_TRUE(EqualRect(&got.rcNormalPosition, &wp.rcNormalPosition)) << Str(got.rcNormalPosition);
+
+    // A pop-up window (a menu) is still ours to place, beside its owner.
+    HWND popup = rec::Top(RECT{250, 180, 350, 260}, WS_POPUP | WS_BORDER | WS_VISIBLE, rec::Class(), top);
+    ASSERT_TRUE(popup);
+    seam::PumpUntilIdle();
+    SetWindowPos(popup, nullptr, 260, 190, 100, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    seam::PumpUntilIdle();
+    RECT p = WindowRect(popup), asked{260, 190, 360, 270};
+    EXPECT_TRUE(EqualRect(&p, &asked)) << Str(p);
+}
+
 // Each show state through a placement, what the window then reports, and
 // where a restore takes it: a window minimised from maximised (or placed so
 // with WPF_RESTORETOMAXIMIZED) is maximised again.

@@ -82,6 +82,9 @@ void QueueClose(HWND topLevel);
 void QueueActivate(HWND topLevel);
 // The desktop's window manager resizes a top-level window's host window.
 void HostResize(HWND topLevel, int innerWidth, int innerHeight);
+// The desktop places top-level windows itself and tells nobody where, as
+// Wayland's do; Reset turns it off.
+void DesktopPlacesWindows(bool on);
 
 struct Image {
     int width = 0;
