@@ -161,7 +161,6 @@ FileDialogAnswer ShowChooser(FileDialogKind kind, OPENFILENAMEA& ofn, DWORD* fil
     if (disabledOwner && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(hadFocus)) SetFocus(hadFocus);
     else if (IsWindow(hadActive)) SetActiveWindow(hadActive);
-    if (choice.failed) return FileDialogAnswer{FileDialogAnswer::Kind::Failure, {}, CDERR_DIALOGFAILURE};
     if (choice.accepted) *filterIndex = static_cast<DWORD>(choice.filterIndex + 1);
     return ToAnswer(choice);
 }

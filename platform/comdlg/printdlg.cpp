@@ -220,7 +220,6 @@ BOOL RunPageSetup(PAGESETUPDLGA* psd) {
         bool opened = false;
         host::PrintingChoice c = ShowModal(psd->hwndOwner, OpenPageSetup, &r, &opened);
         if (!opened) answer = PrintingAnswer::Failed(CDERR_INITIALIZATION);
-        else if (c.failed) answer = PrintingAnswer::Failed(CDERR_DIALOGFAILURE);
         else answer = FromChoice(c, unit);
     }
     if (answer->kind != PrintingAnswer::Kind::Ok) {
@@ -265,7 +264,6 @@ BOOL RunPrint(PRINTDLGA* pd) {
         bool opened = false;
         host::PrintingChoice c = ShowModal(pd->hwndOwner, OpenPrint, &r, &opened);
         if (!opened) answer = PrintingAnswer::Failed(CDERR_INITIALIZATION);
-        else if (c.failed) answer = PrintingAnswer::Failed(CDERR_DIALOGFAILURE);
         else answer = FromChoice(c, host::MarginUnit::Millimetre);
     }
     if (answer->kind != PrintingAnswer::Kind::Ok) {

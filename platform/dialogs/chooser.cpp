@@ -1,7 +1,7 @@
 // Qt's file chooser for the Open and Save As dialogs. Qt's own widget, not the
 // desktop's native one, so it behaves alike everywhere and can be driven by
-// tests; shown without exec(), so the dialog program keeps reading requests
-// while it is open.
+// tests; shown without exec(), so the program's own modal loop runs while it
+// is open.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -9,13 +9,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QStringList>
-#include <QWindow>
 
 #include <memory>
 
 #include "dialogs/dialogs.h"
+#include "kernel/codepage.h"
 
 namespace dialogs {
 
@@ -90,7 +89,7 @@ private:
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromAnsi(const std::string& text) { return QString::fromStdU32String(kernel::AnsiToUtf32(text)); }
 // Paths are bytes for the file system; Qt reads them as it reads names on disk.
 QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
@@ -98,37 +97,39 @@ void ApplyRequest(QFileDialog& d, const FileChooserRequest& r) {
     // Before every other option: it decides which dialog the rest applies to.
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setIconProvider(Icons());  // before the first folder is read
-    d.setWindowTitle(FromUtf8(r.title));
+    d.setWindowTitle(FromAnsi(r.title));
     bool save = r.mode == FileChooserRequest::Mode::Save;
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(!save && r.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     d.setOption(QFileDialog::DontConfirmOverwrite, !(save && r.confirmOverwrite));
     QStringList filters;
-    for (const std::string& f : r.nameFilters) filters << FromUtf8(f);
+    for (const std::string& f : r.nameFilters) filters << FromAnsi(f);
     if (!filters.isEmpty()) {
         d.setNameFilters(filters);
         d.selectNameFilter(filters.value(static_cast<int>(r.filterIndex), filters.front()));
     }
     d.setDirectory(r.folder.empty() ? QDir::currentPath() : FromPath(r.folder));
     if (!r.name.empty()) d.selectFile(FromPath(r.name));
-    if (save) d.setDefaultSuffix(FromUtf8(r.defaultSuffix));
+    if (save) d.setDefaultSuffix(FromAnsi(r.defaultSuffix));
 }
 
 }  // namespace
 
-std::unique_ptr<Open> OpenChooser(const FileChooserRequest& request) {
-    auto open = std::make_unique<Open>();
+std::unique_ptr<MadeChooser> MakeChooser(const FileChooserRequest& request) {
+    auto made = std::make_unique<MadeChooser>();
     auto* d = new ChooserDialog;
-    open->dialog.reset(d);
+    made->dialog.reset(d);
     ApplyRequest(*d, request);
-    if (request.mode == FileChooserRequest::Mode::Open) d->openSuffix = FromUtf8(request.defaultSuffix);
-    open->answer = [d] {
-        bool accepted = d->result() == QDialog::Accepted && !d->selectedFiles().isEmpty();
-        QString path = accepted ? QDir::cleanPath(d->selectedFiles().front()) : QString();
+    if (request.mode == FileChooserRequest::Mode::Open) d->openSuffix = FromAnsi(request.defaultSuffix);
+    made->answer = [d] {
+        host::FileChoice choice;
+        choice.accepted = d->result() == QDialog::Accepted && !d->selectedFiles().isEmpty();
+        if (choice.accepted) choice.path = QDir::cleanPath(d->selectedFiles().front()).toStdU32String();
         int index = d->nameFilters().indexOf(d->selectedNameFilter());
-        return wire::Message{"chosen", wire::Num(accepted), path.toStdString(), wire::Num(index > 0 ? index : 0)};
+        choice.filterIndex = static_cast<std::size_t>(index > 0 ? index : 0);
+        return choice;
     };
-    return open;
+    return made;
 }
 
 }  // namespace dialogs

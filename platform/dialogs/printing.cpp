@@ -1,7 +1,7 @@
 // Printers and Qt's print and page-setup dialogs. A printer choice travels as
 // a PrinterSetup, and a QPrinter is made from it whenever one is needed, so no
-// printer object outlives its dialog. The dialogs are shown without exec(),
-// like the file chooser.
+// printer object outlives its dialog. Texts are ANSI, as the host's. The
+// dialogs are shown without exec(), like the file chooser.
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -19,15 +19,13 @@
 #include <memory>
 
 #include "dialogs/dialogs.h"
+#include "kernel/codepage.h"
 
-namespace dialogs {
-
-using namespace host;
-
+namespace host {
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-std::string ToUtf8(const QString& s) { return s.toStdString(); }
+QString FromAnsi(const std::string& text) { return QString::fromStdU32String(kernel::AnsiToUtf32(text)); }
+std::string ToAnsi(const QString& s) { return kernel::Utf32ToAnsi(s.toStdU32String()); }
 
 QPageLayout::Unit QtUnit(MarginUnit unit) {
     return unit == MarginUnit::Inch ? QPageLayout::Inch : QPageLayout::Millimeter;
@@ -35,8 +33,8 @@ QPageLayout::Unit QtUnit(MarginUnit unit) {
 
 PrinterSetup SetupOf(const QPrinter& p) {
     PrinterSetup s;
-    if (p.outputFormat() == QPrinter::NativeFormat && p.outputFileName().isEmpty()) s.queue = ToUtf8(p.printerName());
-    else s.outputFile = ToUtf8(p.outputFileName());
+    if (p.outputFormat() == QPrinter::NativeFormat && p.outputFileName().isEmpty()) s.queue = ToAnsi(p.printerName());
+    else s.outputFile = ToAnsi(p.outputFileName());
     s.pageSize = static_cast<int>(p.pageLayout().pageSize().id());
     s.landscape = p.pageLayout().orientation() == QPageLayout::Landscape;
     s.resolution = p.resolution();
@@ -56,10 +54,10 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterSetup& s) {
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (s.queue.empty()) {
         p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(FromUtf8(s.outputFile));
+        p->setOutputFileName(FromAnsi(s.outputFile));
     } else {
         p->setOutputFormat(QPrinter::NativeFormat);
-        p->setPrinterName(FromUtf8(s.queue));
+        p->setPrinterName(FromAnsi(s.queue));
     }
     if (s.pageSize >= 0 && s.pageSize != QPageSize::Custom)
         p->setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(s.pageSize)));
@@ -83,7 +81,7 @@ PrinterSetup DefaultPrinter() {
         QStringList names = QPrinterInfo::availablePrinterNames();
         if (!names.isEmpty()) info = QPrinterInfo::printerInfo(names.front());
     }
-    if (!info.isNull()) s.queue = ToUtf8(info.printerName());
+    if (!info.isNull()) s.queue = ToAnsi(info.printerName());
     std::unique_ptr<QPrinter> p = MakePrinter(s);
     PrinterSetup made = SetupOf(*p);
     made.queue = s.queue;
@@ -92,7 +90,7 @@ PrinterSetup DefaultPrinter() {
 }
 
 bool PrinterExists(const PrinterSetup& s) {
-    return s.queue.empty() || !QPrinterInfo::printerInfo(FromUtf8(s.queue)).isNull();
+    return s.queue.empty() || !QPrinterInfo::printerInfo(FromAnsi(s.queue)).isNull();
 }
 
 PageFacts PageOf(const PrinterSetup& s, MarginUnit unit) {
@@ -105,11 +103,11 @@ PageFacts PageOf(const PrinterSetup& s, MarginUnit unit) {
     return PageFacts{paper.width(), paper.height(), min.left(), min.top(), min.right(), min.bottom()};
 }
 
-dialogmsg::PageLayout LayoutOf(const PrinterSetup& s) {
+bool LayoutOf(const PrinterSetup& s, PrinterLayout* out) {
     std::unique_ptr<QPrinter> p = MakePrinter(s);
     QPageLayout layout = p->pageLayout();
     layout.setUnits(QPageLayout::Point);
-    dialogmsg::PageLayout l;
+    PrinterLayout l;
     l.resolution = p->resolution();
     l.sizeId = static_cast<int>(layout.pageSize().id());
     QSizeF size = layout.pageSize().size(QPageSize::Point);
@@ -121,10 +119,22 @@ dialogmsg::PageLayout LayoutOf(const PrinterSetup& s) {
     l.top = m.top();
     l.right = m.right();
     l.bottom = m.bottom();
-    return l;
+    if (l.resolution <= 0 || l.width <= 0 || l.height <= 0) return false;
+    *out = l;
+    return true;
 }
 
+MarginUnit LocaleMarginUnit() {
+    return QLocale::system().measurementSystem() == QLocale::MetricSystem ? MarginUnit::Millimetre : MarginUnit::Inch;
+}
+
+}  // namespace host
+
 // ---------------------------------------------------------------- the dialogs
+
+namespace dialogs {
+
+using namespace host;
 
 namespace {
 
@@ -149,8 +159,8 @@ void StartOnFile(QDialog& d) {
 
 }  // namespace
 
-std::unique_ptr<Open> OpenPrint(const PrintRequest& r) {
-    auto open = std::make_unique<Open>();
+std::unique_ptr<MadePrinting> MakePrint(const PrintRequest& r) {
+    auto open = std::make_unique<MadePrinting>();
     open->printer = MakePrinter(r.setup);
     QPrinter* p = open->printer.get();
     p->setCopyCount(r.copies > 0 ? r.copies : 1);
@@ -170,12 +180,14 @@ std::unique_ptr<Open> OpenPrint(const PrintRequest& r) {
         if (toFile) StartOnFile(*dialog);
     };
     open->answer = [dialog, p] {
-        wire::Message m{"printed", wire::Num(dialog->result() == QDialog::Accepted)};
-        dialogmsg::PutSetup(m, SetupOf(*p));
-        m.push_back(wire::Num(p->printRange() == QPrinter::Selection));
-        m.push_back(wire::Num(p->collateCopies()));
-        m.push_back(wire::Num(p->copyCount()));
-        return m;
+        PrintingChoice c;
+        if (dialog->result() != QDialog::Accepted) return c;
+        c.accepted = true;
+        c.setup = SetupOf(*p);
+        c.selection = p->printRange() == QPrinter::Selection;
+        c.collate = p->collateCopies();
+        c.copies = p->copyCount();
+        return c;
     };
     return open;
 }
@@ -209,8 +221,8 @@ void ApplyPageSetup(QDialog& d, QPrinter& p) {
 
 }  // namespace
 
-std::unique_ptr<Open> OpenPageSetup(const PageSetupRequest& r) {
-    auto open = std::make_unique<Open>();
+std::unique_ptr<MadePrinting> MakePageSetup(const PageSetupRequest& r) {
+    auto open = std::make_unique<MadePrinting>();
     open->printer = MakePrinter(r.setup);
     QPrinter* p = open->printer.get();
     QPageLayout layout = p->pageLayout();
@@ -229,18 +241,23 @@ std::unique_ptr<Open> OpenPageSetup(const PageSetupRequest& r) {
         perSheet->hide();
     MarginUnit unit = r.unit;
     open->answer = [dialog, p, unit] {
-        bool accepted = dialog->result() == QDialog::Accepted;
-        if (accepted) ApplyPageSetup(*dialog, *p);
+        PrintingChoice c;
+        if (dialog->result() != QDialog::Accepted) return c;
+        ApplyPageSetup(*dialog, *p);
         QMarginsF m = p->pageLayout().margins(QtUnit(unit));
-        wire::Message answer{"pagesetup", wire::Num(accepted)};
-        dialogmsg::PutSetup(answer, SetupOf(*p));
-        for (double v : {m.left(), m.top(), m.right(), m.bottom()}) answer.push_back(wire::Num(v));
-        return answer;
+        c.accepted = true;
+        c.setup = SetupOf(*p);
+        c.left = m.left();
+        c.top = m.top();
+        c.right = m.right();
+        c.bottom = m.bottom();
+        return c;
     };
     return open;
 }
 
 // The dialog goes before the printer it edits.
-Open::~Open() { dialog.reset(); }
+Made::Made() = default;
+Made::~Made() { dialog.reset(); }
 
 }  // namespace dialogs

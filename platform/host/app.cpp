@@ -3,6 +3,7 @@
 // answers are those of a plain 1024 by 768 desktop so code running outside
 // WinMain still works.
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -31,7 +32,6 @@
 #include <cstring>
 
 #include "host/accessible.h"
-#include "host/dialog_link.h"
 #include "host/host.h"
 
 namespace host {
@@ -62,7 +62,6 @@ private:
 
 struct AppState {
     QGuiApplication* app = nullptr;
-    ApplicationMaker make = nullptr;
     std::deque<Event> events;
     bool (*endSession)() = nullptr;
     bool startingUp = false;
@@ -203,7 +202,8 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     if (backend == Backend::Desktop) BeginFontSetUp();
     QGuiApplication::setDesktopSettingsAware(true);
     s.previousHandler = qInstallMessageHandler(StartupMessageHandler);
-    s.app = s.make ? s.make(s.argc, s.argv.data()) : new QGuiApplication(s.argc, s.argv.data());
+    // Widgets for the file chooser and the print dialogs, which run here.
+    s.app = new QApplication(s.argc, s.argv.data());
     static bool leaveRegistered = false;
     if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = std::atexit(LeaveQtAlone) == 0;
     FontSetUpMayListFonts();
@@ -228,7 +228,6 @@ void Stop() {
     if (!s.app) return;
     AwaitFontSetUp();
     s.events.clear();
-    CloseDialogLink();
     delete s.wake;
     s.wake = nullptr;
     delete s.watch;
@@ -239,8 +238,6 @@ void Stop() {
 }
 
 bool IsRunning() { return S().app != nullptr; }
-
-void SetApplicationMaker(ApplicationMaker make) { S().make = make; }
 
 int& Beeps() {
     static int beeps = 0;

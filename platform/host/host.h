@@ -164,8 +164,9 @@ bool ActivateModalOver(ScreenWindow* window);
 
 // ---------------------------------------------------------------- file chooser
 
-// Qt's file chooser, shown by the dialog program: the caller runs the modal
-// loop until FileChooserFinished and then closes it. Texts are ANSI.
+// Qt's file chooser over the owner: the caller runs the modal loop until
+// FileChooserFinished and then closes it. Texts are ANSI; the folder and the
+// name are the file system's bytes.
 struct FileChooserRequest {
     enum class Mode { Open, Save };
     Mode mode = Mode::Open;
@@ -182,7 +183,6 @@ struct FileChoice {
     bool accepted = false;
     std::u32string path;                   // as the desktop has it
     std::size_t filterIndex = 0;           // the filter showing at the end
-    bool failed = false;                   // the dialog program died or spoke nonsense
 };
 class FileChooser;
 // Null without a host.
@@ -234,8 +234,8 @@ PageFacts PageOf(const PrinterSetup& setup, MarginUnit unit);
 // What the desktop measures in: inches where the locale does, else millimetres.
 MarginUnit LocaleMarginUnit();
 
-// Qt's print and page-setup dialogs, shown by the dialog program: the caller
-// runs the modal loop until PrintingDialogFinished, then closes it.
+// Qt's print and page-setup dialogs over the owner: the caller runs the
+// modal loop until PrintingDialogFinished, then closes it.
 struct PrintRequest {
     PrinterSetup setup;
     bool offerSelection = true;
@@ -257,7 +257,6 @@ struct PrintingChoice {
     bool collate = false;
     int copies = 1;
     double left = 0, top = 0, right = 0, bottom = 0;  // page setup, in its unit
-    bool failed = false;  // the dialog program died or spoke nonsense
 };
 class PrintingDialog;
 // Null without a host.

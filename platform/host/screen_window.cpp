@@ -28,7 +28,6 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/icons.h"
 #include "host/accessible.h"
-#include "host/dialog_link.h"
 #include "host/dropped.h"
 #include "host/host.h"
 #include "host/keys.h"
@@ -512,7 +511,6 @@ QWindow* QtWindowOf(ScreenWindow* window) { return window; }
 
 bool ActivateModalOver(ScreenWindow* window) {
     if (!window) return false;
-    if (RaiseDialogOver(window)) return true;
     for (QWindow* other : QGuiApplication::topLevelWindows()) {
         if (other == window || !other->isVisible() || other->modality() == Qt::NonModal) continue;
         if (other->transientParent() != window) continue;

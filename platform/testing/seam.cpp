@@ -1,6 +1,5 @@
 #include <platform/testing.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <cstdlib>
@@ -15,8 +14,6 @@
 #include "registry/registry_testing.h"
 #include "comdlg/filedlg.h"
 #include "comdlg/printdlg.h"
-#include "dialogs/in_process.h"
-#include "host/dialog_link.h"
 #include "gdi/printer.h"
 #include "user/msgbox.h"
 #include "user/wm.h"
@@ -263,10 +260,7 @@ void StartHost() {
     static char arg0[] = "quillet_tests";
     static char* argv[] = {arg0, nullptr};
     std::string error;
-    // Qt's dialogs in the tests' own process, to be driven there.
-    host::SetApplicationMaker([](int& argc, char** argv) -> QGuiApplication* { return new QApplication(argc, argv); });
     host::Start(1, argv, host::Backend::Offscreen, &error);
-    host::UseDialogLink(dialogs::MakeInProcessLink());
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
     comdlg::SetPrintingStandIn(PrintingStandIn);

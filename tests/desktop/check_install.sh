@@ -21,8 +21,6 @@ manpage=$prefix/share/man/man1/quillet.1
 icons=$prefix/share/icons/hicolor
 
 [[ -x $bin ]] || fault "no program at bin/quillet"
-# The dialog program, where the installed program looks for it.
-[[ -x $prefix/libexec/quillet/quillet-dialogs ]] || fault "no dialog program at libexec/quillet/quillet-dialogs"
 for f in "$desktop" "$metainfo" "$manpage" "$icons/scalable/apps/$id.svg"; do
     [[ -s $f ]] || fault "missing: ${f#"$prefix"/}"
 done

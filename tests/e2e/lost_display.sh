@@ -2,7 +2,8 @@
 # When the display goes away the program ends by itself with code 1, without
 # a crash or a core dump, whatever it was doing: a window manager's display
 # is killed under the main window, a menu used and closed, the About box
-# open, the Print dialog open. What the View menu changed is still kept.
+# open, the Print dialog or the Open chooser open. What the View menu
+# changed is still kept.
 set -uo pipefail
 quillet=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -42,6 +43,7 @@ lose "idle"
 lose "a menu used and closed" alt+s Escape Escape
 lose "the About box open" alt+h Return
 lose "the Print dialog open" alt+f p
+lose "the Open chooser open" alt+f o
 # Word wrap switched on from the View menu, then the display lost.
 export XDG_CONFIG_HOME=$dir/wrapped
 lose "word wrap switched on" alt+v Down Down Return

@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "recorder.h"
+#include "user/wm.h"
 
 namespace {
 
@@ -501,6 +503,46 @@ TEST_F(FileDialogChooser, ActivatingTheDisabledOwnerActivatesTheChooser) {
     EXPECT_NE(focusedAway, chooserWindow);
     EXPECT_EQ(focusedAfter, chooserWindow);
     EXPECT_NE(GetActiveWindow(), other);
+}
+
+// A dialog of the owner's window: transient for it and modal to it alone,
+// so the desktop keeps it over the owner and Qt keeps input from the owner,
+// while the program's other windows still run.
+TEST_F(FileDialogChooser, StandsOverItsOwnerAndIsModalToItAlone) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    QWindow *parent = nullptr, *ownerWindow = host::QtWindowOf(wm::Find(owner)->screen);
+    Qt::WindowModality modality = Qt::NonModal;
+    bool otherBlocked = true, ownerBlocked = false;
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog& d) {
+        if (OtherTicks() == 0) return false;  // the other window's timer runs meanwhile
+        parent = d.windowHandle() ? d.windowHandle()->transientParent() : nullptr;
+        modality = d.windowModality();
+        ownerBlocked = !IsWindowEnabled(owner);
+        otherBlocked = !IsWindowEnabled(other);
+        d.reject();
+        return true;
+    }));
+    ASSERT_NE(ownerWindow, nullptr);
+    EXPECT_EQ(parent, ownerWindow);
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_TRUE(ownerBlocked);
+    EXPECT_FALSE(otherBlocked);
+}
+
+// The owner destroyed under it (by a timer, say) ends the chooser as a
+// cancel: the call returns instead of waiting on a dialog of no window.
+TEST_F(FileDialogChooser, AnOwnerDestroyedUnderItEndsItAsACancel) {
+    Buffers b;
+    OPENFILENAMEA ofn = Record(b);
+    EXPECT_FALSE(Run(false, ofn, [&](QFileDialog&) {
+        DestroyWindow(owner);
+        return true;
+    }));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(b.file, "start");
+    EXPECT_EQ(VisibleChooser(), nullptr);
+    EXPECT_FALSE(IsWindow(owner));
 }
 
 TEST_F(FileDialogChooser, AQuitEndsItAsACancelAndStaysForTheLoopOutside) {
