@@ -35,7 +35,19 @@ clipboard() { timeout 5 xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -o -selec
 # output goes nowhere, so that a caller's $(...) does not wait for that.
 set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard >/dev/null 2>&1; }
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
-copy_all() { keys ctrl+a ctrl+c; clipboard; }
+# Through Xwayland a copy reaches the clipboard a moment later: read it once
+# it no longer holds what it held before, or after two seconds.
+copy_all() {
+    local before now i
+    before=$(clipboard)
+    keys ctrl+a ctrl+c
+    now=$(clipboard)
+    for ((i = 0; i < 20 && now == before; i++)); do
+        sleep 0.1
+        now=$(clipboard)
+    done
+    printf '%s' "$now"
+}
 # The ids of the visible top-level windows whose caption matches $1.
 find_named() {
     if on_wayland; then weston_windows "$1"; else xdotool search --onlyvisible --name "$1" 2>/dev/null; fi
