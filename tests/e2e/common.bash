@@ -42,7 +42,8 @@ copy_all() {
     before=$(clipboard)
     keys ctrl+a ctrl+c
     now=$(clipboard)
-    for ((i = 0; i < 20 && now == before; i++)); do
+    for ((i = 0; i < 20; i++)); do
+        [[ $now != "$before" ]] && break
         sleep 0.1
         now=$(clipboard)
     done
