@@ -128,7 +128,16 @@ Window* PickMouseTarget(const host::Event& ev, bool* viaCapture) {
         *viaCapture = true;
         return c;
     }
-    Window* top = TopLevelAt(ev.pos);
+    // Where the desktop places windows and tells nobody where, ours may all
+    // think they are at one place: only the desktop knows which is under the
+    // pointer, and it gave the event to that one.
+    Window* top = nullptr;
+    if (host::DesktopPlacesWindows()) {
+        Window* given = Find(ev.hwnd);
+        if (given && given->Visible() && !given->destroying) top = given;
+    } else {
+        top = TopLevelAt(ev.pos);
+    }
     if (!top) top = Find(ev.hwnd);
     if (!top) return nullptr;
     if (top->style & WS_DISABLED) {
