@@ -36,9 +36,15 @@ clipboard() { timeout 5 xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -o -selec
 set_clipboard() { xclip -display "${XWAYLAND_DISPLAY:-$DISPLAY}" -selection clipboard >/dev/null 2>&1; }
 keys() { xdotool key --clearmodifiers --delay 40 "$@"; sleep 0.3; }
 # Through Xwayland a copy reaches the clipboard a moment later: read it once
-# it no longer holds what it held before, or after two seconds.
+# it no longer holds what it held before, or after two seconds. On X11 the
+# clipboard is read straight away, as another owner may be stalled.
 copy_all() {
     local before now i
+    if ! on_wayland; then
+        keys ctrl+a ctrl+c
+        clipboard
+        return
+    fi
     before=$(clipboard)
     keys ctrl+a ctrl+c
     now=$(clipboard)
