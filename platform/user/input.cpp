@@ -197,7 +197,23 @@ void RouteMouse(const host::Event& ev) {
     PostInput(m);
 }
 
+// Where the desktop places windows it also alone decides which has the
+// keyboard, and may keep it from a window clicked (weston keeps it with a
+// dialog over its owner): a key belongs to the window it was given to, as
+// the desktop's frames show, or a click on the dialog's frame would leave
+// its keys going to the owner.
+void FollowDesktopKeyboard(const host::Event& ev) {
+    Window* given = Find(ev.hwnd);
+    if (!given || !given->IsTopLevel() || I().active == given->handle || !given->Visible() || given->destroying ||
+        (given->style & WS_DISABLED) || (given->exStyle & WS_EX_NOACTIVATE))
+        return;
+    I().activatedByHost = true;  // it has the keyboard already: nothing to ask
+    SetActiveTopLevel(given, false);
+    I().activatedByHost = false;
+}
+
 void RouteKey(const host::Event& ev) {
+    if (host::DesktopPlacesWindows()) FollowDesktopKeyboard(ev);
     HWND target = I().focus ? I().focus : I().active;
     Window* w = Find(target);
     if (!w || (TopLevelOf(w)->style & WS_DISABLED)) return;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Find and Find Next on a real X server: the Find dialog by keys and by the
+# Find and Find Next on a real desktop, X11 or Wayland: the Find dialog by keys and by the
 # mouse, its options, the not-found box over it, and Find Next after it is
 # closed. Each found match is read back through the desktop's clipboard.
 # Usage: find.sh QUILLET (DISPLAY set by the test run)
@@ -20,15 +20,31 @@ find_by_mouse() { search_menu; menu_item 32; }
 find_next_by_mouse() { search_menu; menu_item 50; }
 find_dialog() { find_named '^Find$' | head -n 1; }
 # The main window's selection, read through the clipboard; the Find dialog,
-# when it is open, gets the keyboard back afterwards.
+# when it is open, gets the keyboard back afterwards. Weston hands the
+# keyboard to the dialog on a click on the main window's frame, so there the
+# copy goes through the Edit menu by the mouse; through Xwayland it arrives
+# a moment later.
 selected() {
     printf 'none' | set_clipboard
-    local dialog
+    local dialog got i
     dialog=$(find_dialog)
-    activate "$id"
-    sleep 0.2
-    keys ctrl+c
-    clipboard
+    if on_wayland; then
+        xdotool mousemove --sync $((wx + 52)) $((wy + 10)) click 1
+        sleep 0.4
+        xdotool mousemove --sync $((wx + 67)) $((wy + 76)) click 1
+        sleep 0.3
+    else
+        activate "$id"
+        sleep 0.2
+        keys ctrl+c
+    fi
+    got=$(clipboard)
+    for ((i = 0; i < 20; i++)); do
+        [[ $got != none ]] || ! on_wayland && break
+        sleep 0.1
+        got=$(clipboard)
+    done
+    printf '%s' "$got"
     [[ -z $dialog ]] || { activate "$dialog"; sleep 0.2; }
 }
 expect_selected() { local got; got=$(selected); [[ $got == "$1" ]] || fail "$2: selected '$got', not '$1'"; }
