@@ -19,14 +19,25 @@ menu_item() { xdotool mousemove --sync $((wx + 110)) $((wy + $1)) click 1; sleep
 find_by_mouse() { search_menu; menu_item 32; }
 find_next_by_mouse() { search_menu; menu_item 50; }
 find_dialog() { find_named '^Find$' | head -n 1; }
+# What a copy put on the clipboard over 'none': through Xwayland it arrives
+# a moment after the keys.
+copied() {
+    local got i
+    got=$(clipboard)
+    for ((i = 0; i < 20; i++)); do
+        [[ $got != none ]] || ! on_wayland && break
+        sleep 0.1
+        got=$(clipboard)
+    done
+    printf '%s' "$got"
+}
 # The main window's selection, read through the clipboard; the Find dialog,
 # when it is open, gets the keyboard back afterwards. Weston hands the
 # keyboard to the dialog on a click on the main window's frame, so there the
-# copy goes through the Edit menu by the mouse; through Xwayland it arrives
-# a moment later.
+# copy goes through the Edit menu by the mouse.
 selected() {
     printf 'none' | set_clipboard
-    local dialog got i
+    local dialog
     dialog=$(find_dialog)
     if on_wayland; then
         xdotool mousemove --sync $((wx + 52)) $((wy + 10)) click 1
@@ -38,13 +49,7 @@ selected() {
         sleep 0.2
         keys ctrl+c
     fi
-    got=$(clipboard)
-    for ((i = 0; i < 20; i++)); do
-        [[ $got != none ]] || ! on_wayland && break
-        sleep 0.1
-        got=$(clipboard)
-    done
-    printf '%s' "$got"
+    copied
     [[ -z $dialog ]] || { activate "$dialog"; sleep 0.2; }
 }
 expect_selected() { local got; got=$(selected); [[ $got == "$1" ]] || fail "$2: selected '$got', not '$1'"; }
@@ -103,7 +108,7 @@ gone_named '^Find$' || fail "Escape left the Find dialog open"
 on_wayland || [[ $(xdotool getactivewindow) == "$id" ]] || fail "the main window is not active after Escape"
 printf 'none' | set_clipboard
 keys ctrl+c
-[[ $(clipboard) == "foo" ]] || fail "the text has not the keyboard after Escape (copied '$(clipboard)')"
+[[ $(copied) == "foo" ]] || fail "the text has not the keyboard after Escape (copied '$(clipboard)')"
 
 # Find Next without the dialog, by keys and by the mouse, with the last options.
 keys alt+s n
@@ -121,7 +126,7 @@ wait_named '^Find$' || fail "Search > Find opened no dialog"
 import -window root "$shots/find_reopened.png"
 printf 'none' | set_clipboard
 keys ctrl+a ctrl+c
-[[ $(clipboard) == "foo" ]] || fail "the dialog opened with '$(clipboard)', not the last search text"
+[[ $(copied) == "foo" ]] || fail "the dialog opened with '$(clipboard)', not the last search text"
 keys Escape
 gone_named '^Find$' || fail "Escape left the Find dialog open"
 
