@@ -62,6 +62,7 @@ private:
 
 struct AppState {
     QGuiApplication* app = nullptr;
+    Platform platform = Platform::Other;
     std::deque<Event> events;
     bool (*endSession)() = nullptr;
     bool startingUp = false;
@@ -208,7 +209,11 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     if (backend == Backend::Desktop && !leaveRegistered) leaveRegistered = std::atexit(LeaveQtAlone) == 0;
     FontSetUpMayListFonts();
     qInstallMessageHandler(s.previousHandler);
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) qInstallMessageHandler(WaylandMessageHandler);
+    QString name = QGuiApplication::platformName();
+    if (name == QLatin1String("xcb")) s.platform = Platform::X11;
+    else if (name.startsWith(QLatin1String("wayland"))) s.platform = Platform::Wayland;
+    else if (name == QLatin1String("offscreen")) s.platform = Platform::Offscreen;
+    if (s.platform == Platform::Wayland) qInstallMessageHandler(WaylandMessageHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
@@ -232,12 +237,15 @@ void Stop() {
     s.wake = nullptr;
     delete s.watch;
     s.watch = nullptr;
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) qInstallMessageHandler(s.previousHandler);
+    if (s.platform == Platform::Wayland) qInstallMessageHandler(s.previousHandler);
     delete s.app;
     s.app = nullptr;
+    s.platform = Platform::Other;
 }
 
 bool IsRunning() { return S().app != nullptr; }
+
+Platform CurrentPlatform() { return S().platform; }
 
 int& Beeps() {
     static int beeps = 0;
@@ -465,7 +473,7 @@ bool& Pretending() {
 }  // namespace
 
 bool DesktopPlacesWindows() {
-    return Pretending() || (S().app && QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    return Pretending() || S().platform == Platform::Wayland;
 }
 
 void PretendDesktopPlacesWindows(bool on) { Pretending() = on; }

@@ -64,7 +64,7 @@ void Show(OpenDialog& open, dialogs::Made& made, ScreenWindow* owner) {
     // back there, and a desktop without a window list (weston) cannot either:
     // the owner would wait on a dialog out of reach. A dialog shows again at
     // once, and a maximised one goes back to its size.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && d->windowHandle())
+    if (CurrentPlatform() == Platform::Wayland && d->windowHandle())
         QObject::connect(d->windowHandle(), &QWindow::windowStateChanged, d, [d](Qt::WindowState state) {
             if (state == Qt::WindowNoState) return;
             // After the state has gone to the compositor, not inside its change.

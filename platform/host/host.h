@@ -29,6 +29,9 @@ enum class Backend { Desktop, Offscreen };
 bool Start(int argc, char** argv, Backend backend, std::string* error);
 void Stop();
 bool IsRunning();
+// Qt's platform, read once at Start; Other while not running.
+enum class Platform { X11, Wayland, Offscreen, Other };
+Platform CurrentPlatform();
 
 // Reads the desktop's font configuration in the background, and once the
 // application is made (FontSetUpMayListFonts) Qt's list of fonts; the first

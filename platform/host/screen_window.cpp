@@ -171,10 +171,11 @@ private:
     // grabs for pop-ups alone and keeps sending a pressed button's moves to
     // its window anyway; offscreen has nothing to grab.
     bool AsksForGrab() const {
-        static const QString platform = QGuiApplication::platformName();
-        if (platform == QLatin1String("offscreen")) return false;
-        if (platform.startsWith(QLatin1String("wayland"))) return type() == Qt::Popup;
-        return true;
+        switch (CurrentPlatform()) {
+        case Platform::Offscreen: return false;
+        case Platform::Wayland: return type() == Qt::Popup;
+        default: return true;
+        }
     }
 
     Event Base(Event::Type type) const {
@@ -357,8 +358,7 @@ private:
         // On X11 the next write there waits until the server has read the
         // shared pixels. Waiting now, while nothing else is due, keeps that
         // round trip off the next key's way to the screen.
-        static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-        if (x11) {
+        if (CurrentPlatform() == Platform::X11) {
             store_.beginPaint(region);
             store_.endPaint();
         }

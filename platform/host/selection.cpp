@@ -207,7 +207,7 @@ bool Start() {
     State& s = S();
     if (s.tried) return s.c != nullptr;
     s.tried = true;
-    if (!IsRunning() || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    if (CurrentPlatform() != Platform::X11) return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return false;

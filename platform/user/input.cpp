@@ -131,13 +131,7 @@ Window* PickMouseTarget(const host::Event& ev, bool* viaCapture) {
     // Where the desktop places windows and tells nobody where, ours may all
     // think they are at one place: only the desktop knows which is under the
     // pointer, and it gave the event to that one.
-    Window* top = nullptr;
-    if (host::DesktopPlacesWindows()) {
-        Window* given = Find(ev.hwnd);
-        if (given && given->Visible() && !given->destroying) top = given;
-    } else {
-        top = TopLevelAt(ev.pos);
-    }
+    Window* top = host::DesktopPlacesWindows() ? nullptr : TopLevelAt(ev.pos);
     if (!top) top = Find(ev.hwnd);
     if (!top) return nullptr;
     if (top->style & WS_DISABLED) {
