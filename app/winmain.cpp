@@ -18,14 +18,17 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
     if (!theMainWnd.hwnd) return 1;
     // Loaded before the window is first shown; print mode ends with no window.
     if (lpCmdLine[0]) theMainWnd.OpenFromCommandLine(lpCmdLine);
+    theMainWnd.TrackCaret();  // the status bar has the caret's place from the first paint
     RestorePlacement(theMainWnd);
     UpdateWindow(theMainWnd.hwnd);
 
     MSG msg{};
     while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (IsDialogMessageA(hFindDlg, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!IsDialogMessageA(hFindDlg, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        theMainWnd.TrackCaret();
     }
     return static_cast<int>(msg.wParam);
 }

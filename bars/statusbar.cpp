@@ -13,14 +13,17 @@ void cStatusBar::FillWndClass(WNDCLASSA& wc) {
     wc.lpszMenuName = nullptr;
 }
 
-// WM_SETTEXT stops here: the platform's copy of the window text keeps the
-// creation text, and only `text` is shown.
+// WM_SETTEXT also reaches the platform's copy of the window text, through
+// which screen readers hear what the bar shows.
 LRESULT cStatusBar::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_SIZE: OnSize(); return 0;
-    case WM_SETTEXT: OnSetText(reinterpret_cast<const char*>(lParam)); return 0;
+    case WM_SETTEXT:
+        OnSetText(reinterpret_cast<const char*>(lParam));
+        DefaultProc(msg, wParam, lParam);
+        return 0;
     case WM_PAINT: OnPaint(); return 0;
     case WM_GETACCROLE: return ACCROLE_STATUSBAR;
     default: return DefaultProc(msg, wParam, lParam);

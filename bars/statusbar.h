@@ -1,7 +1,6 @@
 // cStatusBar: a strip across the bottom of the main window showing one text
 // inside a thin sunken frame, below a band of the system's edge height. The
-// text is set with WM_SETTEXT and kept in the object, not in the platform's
-// copy of the window text.
+// text is set with WM_SETTEXT and kept in the object, which draws it.
 #pragma once
 
 #include "framework/window.h"

@@ -24,6 +24,8 @@ enum : WORD {
     kToolBar = 11858,
     kStatusBar = 11859,
     kWrapText = 11860,
+    kSelectAll = 11862,
+    kFindPrevious = 11863,
 };
 
 // id           handler
@@ -44,6 +46,8 @@ const Route kRoutes[] = {
     {kPaste, &cMainWnd::DoPaste},
     {kFind, &cMainWnd::ShowFind},
     {kFindNext, &cMainWnd::FindNext},
+    {kFindPrevious, &cMainWnd::FindPrevious},
+    {kSelectAll, &cMainWnd::DoSelectAll},
     {kToolBar, &cMainWnd::ToggleToolBar},
     {kStatusBar, &cMainWnd::ToggleStatusBar},
     {kWrapText, &cMainWnd::RecreateEditBox},
@@ -71,6 +75,7 @@ void cMainWnd::OnEditNotify(WORD code) {
     if (code != EN_CHANGE) return;
     modified = 1;
     DropText();  // the cache no longer matches the control
+    caretSeen.stale = true;
 }
 
 void cMainWnd::OnInitMenu() {
@@ -86,12 +91,16 @@ void cMainWnd::OnInitMenu() {
     EnableMenuItem(menu, kUndo, Enabled(canUndo != 0));
     EnableMenuItem(menu, kCut, Enabled(start != end));
     EnableMenuItem(menu, kCopy, Enabled(start != end));
+    // As in the edit control's own menu: nothing to select, or all of it already.
+    auto length = static_cast<DWORD>(GetWindowTextLengthA(editBox.hwnd));
+    EnableMenuItem(menu, kSelectAll, Enabled(length > 0 && !(start == 0 && end == length)));
 }
 
 void cMainWnd::DoUndo() { SendMessageA(editBox.hwnd, WM_UNDO, 0, 0); }
 void cMainWnd::DoCut() { SendMessageA(editBox.hwnd, WM_CUT, 0, 0); }
 void cMainWnd::DoCopy() { SendMessageA(editBox.hwnd, WM_COPY, 0, 0); }
 void cMainWnd::DoPaste() { SendMessageA(editBox.hwnd, WM_PASTE, 0, 0); }
+void cMainWnd::DoSelectAll() { SendMessageA(editBox.hwnd, EM_SETSEL, 0, -1); }
 
 void cMainWnd::ToggleBar(int& flag, HWND bar) {
     RECT client;
@@ -103,7 +112,10 @@ void cMainWnd::ToggleBar(int& flag, HWND bar) {
 }
 
 void cMainWnd::ToggleToolBar() { ToggleBar(bToolbarVisible, toolBar.hwnd); }
-void cMainWnd::ToggleStatusBar() { ToggleBar(bStatusVisible, statusBar.hwnd); }
+void cMainWnd::ToggleStatusBar() {
+    ToggleBar(bStatusVisible, statusBar.hwnd);
+    caretSeen.stale = true;  // it was not kept up to date while hidden
+}
 
 // Word wrap is a style of the edit control, so the control is made anew with
 // the text; the selection, scroll position and undo steps go with the old one.
@@ -118,6 +130,7 @@ void cMainWnd::RecreateEditBox() {
     editBox.hwnd = nullptr;
     CreateEditControl();
     SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(textCache));
+    caretSeen = CaretSeen{0, 0, 0, true};  // the new control's selection has no history
     LayoutChildren(client.right, client.bottom);
     // Typing goes on in the new control, not into nothing.
     if (hadFocus) SetFocus(editBox.hwnd);

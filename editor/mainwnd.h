@@ -49,6 +49,7 @@ public:
     void DoCut();
     void DoCopy();
     void DoPaste();
+    void DoSelectAll();
     void ToggleToolBar();
     void ToggleStatusBar();
     void RecreateEditBox();
@@ -88,11 +89,21 @@ public:
     void InitFind();
     void ShowFind();
     void FindNext();
+    void FindPrevious();
     void OnFindMsg(const FINDREPLACEA* fr);
-    void SearchText();
+    void SearchText(DWORD flags);
 
     // The About box (about/about.cpp).
     void ShowAbout();
+
+    // The caret's line and column in the status bar (position.cpp); the
+    // main loop calls it after every message.
+    void TrackCaret();
+    // The selection last seen, and whether the text changed since.
+    struct CaretSeen {
+        DWORD start, end, caret;
+        bool stale;
+    } caretSeen{0, 0, 0, true};
 
 private:
     LRESULT OnCreate();

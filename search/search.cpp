@@ -107,24 +107,30 @@ void cMainWnd::ShowFind() {
 }
 
 void cMainWnd::FindNext() {
-    if (findWhat[0]) SearchText();
+    if (findWhat[0]) SearchText(findReplace.Flags);
+    else ShowFind();
+}
+
+// The last search again, upward; the dialog's direction stays as it was.
+void cMainWnd::FindPrevious() {
+    if (findWhat[0]) SearchText(findReplace.Flags & ~static_cast<DWORD>(FR_DOWN));
     else ShowFind();
 }
 
 void cMainWnd::OnFindMsg(const FINDREPLACEA* fr) {
     if (!fr) return;
-    if (fr->Flags & FR_FINDNEXT) SearchText();
+    if (fr->Flags & FR_FINDNEXT) SearchText(fr->Flags);
     else if (fr->Flags & FR_DIALOGTERM) hFindDlg = nullptr;
 }
 
-void cMainWnd::SearchText() {
+void cMainWnd::SearchText(DWORD flags) {
     int length = lstrlenA(findWhat);
     FetchText();
     if (!textCache) return;  // no memory for the copy, already reported
     DWORD start = 0, end = 0;
     SendMessageA(editBox.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     auto textLength = static_cast<DWORD>(lstrlenA(textCache));
-    long at = FindMatch(textCache, textLength, findWhat, start, end, findReplace.Flags);
+    long at = FindMatch(textCache, textLength, findWhat, start, end, flags);
     if (at < 0) {
         MessageBoxA(hFindDlg ? hFindDlg : hwnd, "Search string not found", kAppName, MB_OK);
         return;

@@ -1,7 +1,8 @@
 // What screen readers are told of changes. SyncAccessibility runs whenever
 // the screens are brought up to date: it compares what a screen reader was
-// last told (the active window, the focus, captions, which child windows
-// exist, the EDIT controls' texts and carets) with what is there now, and
+// last told (the active window, the focus, the windows' names (captions,
+// labels, the status bar's text), which child windows exist, the EDIT
+// controls' texts and carets) with what is there now, and
 // tells the differences (host/accessible.h).
 #include <platform/user.h>
 
@@ -33,7 +34,7 @@ struct Told {
     HWND active = nullptr;
     bool started = false;
     std::set<HWND> children;  // the child windows shown to screen readers
-    std::map<HWND, std::string> captions;
+    std::map<HWND, std::string> names;  // an EDIT control's text is its value instead
     std::map<HWND, TextSeen> texts;
 };
 
@@ -58,10 +59,19 @@ void SyncText(HWND hwnd, const edit::View& v) {
     if (selected) NotifySelectionChanged(WindowKey(hwnd));
 }
 
+void SyncName(Window* w) {
+    auto [it, fresh] = T().names.try_emplace(w->handle, w->text);
+    if (!fresh && it->second != w->text) {
+        it->second = w->text;
+        host::a11y::NotifyNameChanged(host::a11y::WindowKey(w->handle));
+    }
+}
+
 void SyncWindow(Window* w, std::set<HWND>& children) {
     if (w->destroying) return;
     if (!w->IsTopLevel() && w->Visible()) children.insert(w->handle);
     if (const edit::View* v = edit::ViewOf(w->handle)) SyncText(w->handle, *v);
+    else SyncName(w);
     for (Window* c : w->children) SyncWindow(c, children);
 }
 
@@ -76,16 +86,11 @@ void SyncAccessibility() {
     using namespace host::a11y;
     if (!Listening()) return;
     ForgetDeadNodes();
-    ForgetDead(T().captions);
+    ForgetDead(T().names);
     ForgetDead(T().texts);
     std::set<HWND> children;
     for (Window* top : TopLevels()) {
         if (top->destroying || IsPopupMenuWindow(top->handle)) continue;
-        auto [it, fresh] = T().captions.try_emplace(top->handle, top->text);
-        if (!fresh && it->second != top->text) {
-            it->second = top->text;
-            NotifyNameChanged(WindowKey(top->handle));
-        }
         SyncWindow(top, children);
     }
     // Top-level windows come and go with their host windows, which Qt tells.

@@ -31,7 +31,11 @@ public:
         token->clear();
         if (*p_ == '"') {
             *quoted = true;
-            for (++p_; p_ < end_ && *p_ != '"'; ++p_) *token += *p_;
+            // As in resource scripts: \t parts an item's text from its shortcut.
+            for (++p_; p_ < end_ && *p_ != '"'; ++p_) {
+                if (*p_ == '\\' && p_ + 1 < end_) *token += Escaped(*++p_);
+                else *token += *p_;
+            }
             if (p_ >= end_) return false;  // an unterminated text
             ++p_;
             return true;
@@ -46,6 +50,14 @@ public:
     }
 
 private:
+    static char Escaped(char c) {
+        switch (c) {
+        case 't': return '\t';
+        case 'a': return '\a';
+        case 'n': return '\n';
+        default: return c;  // \\ and \"
+        }
+    }
     void Skip() {
         for (;;) {
             while (p_ < end_ && std::isspace(static_cast<unsigned char>(*p_))) ++p_;

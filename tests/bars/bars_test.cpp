@@ -573,10 +573,10 @@ TEST_F(StatusBarTest, TheTextIsDrawnBeforeSetTextReturnsWithThePrefixRuleAndClip
         EXPECT_EQ(RingAt(img, g.Frame()), (Ring{Sys(COLOR_3DSHADOW), Sys(COLOR_3DHILIGHT)})) << c.name;
         EXPECT_TRUE(AllOf(img, g.Band(), face)) << c.name;
     }
-    // The platform's copy of the window text keeps the creation text.
+    // The platform's copy of the window text follows, for screen readers.
     char copy[16] = "unchanged";
     GetWindowTextA(statusBar.hwnd, copy, sizeof copy);
-    EXPECT_STREQ(copy, "");
+    EXPECT_STREQ(copy, "upper\nlower");
     EXPECT_STREQ(statusBar.text.buffer, "upper\nlower");
 }
 

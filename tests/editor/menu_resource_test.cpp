@@ -20,10 +20,13 @@ struct Popup {
 TEST(MenuResource, HoldsExactlyTheCommandsInOrder) {
     const std::vector<Popup> expected = {
         {"&File",
-         {{"&New", 11842}, {"&Open", 11843}, {"&Save", 11844}, {"Save &As", 11845}, {nullptr, 0},
-          {"Page Set&up", 11847}, {"&Print", 11848}, {nullptr, 0}, {"E&xit", 11849}}},
-        {"&Edit", {{"&Undo", 11850}, {nullptr, 0}, {"Cu&t", 11852}, {"&Copy", 11853}, {"&Paste", 11854}}},
-        {"&Search", {{"&Find ...", 11851}, {"Find &Next", 11857}}},
+         {{"&New\tCtrl+N", 11842}, {"&Open\tCtrl+O", 11843}, {"&Save\tCtrl+S", 11844},
+          {"Save &As\tCtrl+Shift+S", 11845}, {nullptr, 0}, {"Page Set&up", 11847}, {"&Print\tCtrl+P", 11848},
+          {nullptr, 0}, {"E&xit\tCtrl+Q", 11849}}},
+        {"&Edit",
+         {{"&Undo\tCtrl+Z", 11850}, {"&Redo\tCtrl+Y", 11861}, {nullptr, 0}, {"Cu&t\tCtrl+X", 11852},
+          {"&Copy\tCtrl+C", 11853}, {"&Paste\tCtrl+V", 11854}, {"Select &All\tCtrl+A", 11862}}},
+        {"&Search", {{"&Find ...\tCtrl+F", 11851}, {"Find &Next\tF3", 11857}}},
         {"&View", {{"Tool Bar", 11858}, {"Status Bar", 11859}, {nullptr, 0}, {"Wrap Text", 11860}}},
         {"&Help", {{"&About ...", 11856}}},
     };

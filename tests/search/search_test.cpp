@@ -61,7 +61,7 @@ protected:
     Sel Search() {
         Sel before = Selection();
         seam::ScriptMessageBox(IDOK);
-        main.SearchText();
+        main.SearchText(main.findReplace.Flags);
         std::vector<seam::MessageBoxCall> boxes = seam::MessageBoxCalls();
         seam::ClearScripts();
         if (boxes.empty()) return Selection();
@@ -187,11 +187,11 @@ TEST_F(SearchTest, NothingFoundSaysSoOwnedByTheDialogWhileItIsOpen) {
     SetText("abc", 0, 0);
     std::strcpy(main.findWhat, "zzz");
     seam::ScriptMessageBox(IDOK);
-    main.SearchText();
+    main.SearchText(main.findReplace.Flags);
     Command(kFindCommand);
     ASSERT_TRUE(IsWindow(hFindDlg));
     seam::ScriptMessageBox(IDOK);
-    main.SearchText();
+    main.SearchText(main.findReplace.Flags);
     std::vector<seam::MessageBoxCall> boxes = seam::MessageBoxCalls();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].owner, main.hwnd);
