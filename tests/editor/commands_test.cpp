@@ -147,6 +147,22 @@ TEST_F(CommandsTest, InitMenuSetsTheSixItems) {
         EXPECT_EQ(State(id), 0u) << id;
 }
 
+TEST_F(CommandsTest, SelectAllSelectsTheTextAndIsGreyedWithNothingLeftToSelect) {
+    auto initMenu = [&] { SendMessageA(main.hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(main.hwnd)), 0); };
+    initMenu();
+    EXPECT_TRUE(State(11862) & MF_GRAYED) << "no text";
+    seam::Type("some text");
+    initMenu();
+    EXPECT_FALSE(State(11862) & MF_GRAYED);
+    Command(11862);
+    DWORD start = 1, end = 0;
+    SendMessageA(main.editBox.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 9u);
+    initMenu();
+    EXPECT_TRUE(State(11862) & MF_GRAYED) << "all selected already";
+}
+
 TEST_F(CommandsTest, TogglingABarTwiceRestoresTheLayout) {
     RECT before;
     GetWindowRect(main.editBox.hwnd, &before);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr WPARAM kFindCommand = 11851;
 constexpr WPARAM kFindNextCommand = 11857;
+constexpr WPARAM kFindPreviousCommand = 11863;
 
 using cTestMain = cQuietMain;
 
@@ -240,6 +241,22 @@ TEST_F(SearchTest, TheDialogSearchesClosesAndLeavesItsTextForFindNext) {
     EXPECT_EQ(SendMessageA(DialogItem(comdlg::kUpId), BM_GETCHECK, 0, 0), BST_CHECKED);
     seam::Key(VK_RETURN, "\r");
     EXPECT_EQ(Selection(), (Sel{4, 7})) << "up from the last match";
+}
+
+TEST_F(SearchTest, FindPreviousSearchesUpwardAndLeavesTheDirectionAlone) {
+    SetText("two one two one two", 8, 11);  // the middle "two" selected
+    Command(kFindPreviousCommand);
+    EXPECT_TRUE(IsWindow(hFindDlg)) << "with no search text yet it asks for one";
+    SendMessageA(hFindDlg, WM_CLOSE, 0, 0);
+    seam::PumpUntilIdle();
+    std::strcpy(main.findWhat, "two");
+    main.findReplace.Flags = FR_DOWN;
+    Command(kFindPreviousCommand);
+    EXPECT_EQ(hFindDlg, nullptr);
+    EXPECT_EQ(Selection(), (Sel{0, 3}));
+    EXPECT_EQ(main.findReplace.Flags, DWORD{FR_DOWN});
+    Command(kFindNextCommand);
+    EXPECT_EQ(Selection(), (Sel{8, 11})) << "Find Next still goes down";
 }
 
 // The real box, answered by a key once it runs.
