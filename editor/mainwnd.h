@@ -97,7 +97,7 @@ public:
     void ShowAbout();
 
     // The caret's line and column in the status bar (position.cpp); the
-    // main loop calls it after every message.
+    // main loop calls it whenever its queue runs empty.
     void TrackCaret();
     // The selection last seen, and whether the text changed since.
     struct CaretSeen {

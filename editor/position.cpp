@@ -1,6 +1,6 @@
-// The status bar's "Ln, Col": after every message the main loop asks whether
-// the caret moved (the edit control sends no word of it) and, only then, or
-// after a change of the text, counts the lines before the caret.
+// The status bar's "Ln, Col": whenever its queue runs empty the main loop
+// asks whether the caret moved (the edit control sends no word of it) and,
+// only then, or after a change of the text, counts the lines before it.
 #include "editor/position.h"
 
 #include <cstdio>
