@@ -246,8 +246,13 @@ public:
     void doAction(const QString& name) override {
         if (actionNames().contains(name)) Press(key_);
     }
+    // AT-SPI reads an item's bindings joined by ';' as "mnemonic;sequence;
+    // shortcut": with a shortcut all three are given, the sequence left empty;
+    // without one the mnemonic alone, as before.
     QStringList keyBindingsForAction(const QString&) const override {
         QString accelerator = text(QAccessible::Accelerator);
+        QString shortcut = ToQt(Describe(key_).shortcut);
+        if (!shortcut.isEmpty()) return {accelerator, QString(), shortcut};
         return accelerator.isEmpty() ? QStringList() : QStringList{accelerator};
     }
 
