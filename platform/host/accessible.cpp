@@ -240,7 +240,9 @@ public:
     // QAccessibleActionInterface
     QStringList actionNames() const override {
         Node n = Describe(key_);
-        if (n.state & Disabled) return {};
+        // A greyed menu item keeps its action, which does nothing, as AT-SPI
+        // reads an item's key bindings, its shortcut among them, by action.
+        if ((n.state & Disabled) && n.role != Role::MenuItem) return {};
         return {n.role == Role::Menu || (n.state & HasPopup) ? showMenuAction() : pressAction()};
     }
     void doAction(const QString& name) override {

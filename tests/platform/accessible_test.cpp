@@ -179,9 +179,11 @@ TEST_F(AccessibleTest, TheMenuBarShowsItsMenusAndItems) {
         EXPECT_EQ(item->text(QAccessible::Name), rows[i].name);
         EXPECT_EQ(item->role(), rows[i].role);
         EXPECT_EQ(item->text(QAccessible::Accelerator), rows[i].accelerator);
-        if (QAccessibleActionInterface* action = item->actionInterface())
+        if (QAccessibleActionInterface* action = item->actionInterface()) {
+            // Greyed too: the bindings are read by the action's index.
+            EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
             EXPECT_EQ(action->keyBindingsForAction(QAccessibleActionInterface::pressAction()), rows[i].bindings);
-        else
+        } else
             EXPECT_TRUE(rows[i].bindings.isEmpty()) << "no action to bind keys to";
         EXPECT_EQ(item->state().disabled, rows[i].disabled);
         EXPECT_EQ(item->state().checked, rows[i].checked);
