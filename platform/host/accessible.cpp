@@ -240,14 +240,21 @@ public:
     // QAccessibleActionInterface
     QStringList actionNames() const override {
         Node n = Describe(key_);
-        if (n.state & Disabled) return {};
+        // A greyed menu item keeps its action, which does nothing, as AT-SPI
+        // reads an item's key bindings, its shortcut among them, by action.
+        if ((n.state & Disabled) && n.role != Role::MenuItem) return {};
         return {n.role == Role::Menu || (n.state & HasPopup) ? showMenuAction() : pressAction()};
     }
     void doAction(const QString& name) override {
         if (actionNames().contains(name)) Press(key_);
     }
+    // AT-SPI reads an item's bindings joined by ';' as "mnemonic;sequence;
+    // shortcut": with a shortcut all three are given, the sequence left empty;
+    // without one the mnemonic alone, as before.
     QStringList keyBindingsForAction(const QString&) const override {
         QString accelerator = text(QAccessible::Accelerator);
+        QString shortcut = ToQt(Describe(key_).shortcut);
+        if (!shortcut.isEmpty()) return {accelerator, QString(), shortcut};
         return accelerator.isEmpty() ? QStringList() : QStringList{accelerator};
     }
 

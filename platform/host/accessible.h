@@ -60,6 +60,7 @@ struct Node {
     std::string name;      // ANSI, without & marks
     RECT rect{0, 0, 0, 0};  // screen
     char mnemonic = 0;     // the letter after &, lower case; 0 for none
+    std::string shortcut;  // a menu item's, as its text shows it ("Ctrl+N")
     unsigned state = 0;
 };
 

@@ -51,7 +51,6 @@ Window* Shown(HWND hwnd) {
 std::string WithoutMarks(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\t') break;
         if (text[i] == '&' && i + 1 < text.size()) ++i;
         out += text[i];
     }
@@ -127,7 +126,7 @@ std::string CommandName(Window* top, UINT id) {
             if (item.popup) {
                 if (std::string name = find(item.popup); !name.empty()) return name;
             } else if (item.id == id && !(item.flags & MF_SEPARATOR)) {
-                return WithoutMarks(item.text);
+                return WithoutMarks(wm::SplitItemText(item.text).label);
             }
         }
         return {};
@@ -231,8 +230,11 @@ Node DescribeItem(const Key& k) {
     const wm::MenuItem* item = ItemOf(k);
     if (!item) return n;
     n.role = item->flags & MF_SEPARATOR ? Role::Separator : Role::MenuItem;
-    n.name = WithoutMarks(item->text);
-    n.mnemonic = wm::MnemonicOf(item->text);
+    // The label is the name; the shortcut beside it is a key binding.
+    wm::ItemText text = wm::SplitItemText(item->text);
+    n.name = WithoutMarks(text.label);
+    n.mnemonic = wm::MnemonicOf(text.label);
+    n.shortcut = text.shortcut;
     if (item->flags & (MF_GRAYED | MF_DISABLED)) n.state |= Disabled;
     if (item->flags & MF_CHECKED) n.state |= Checkable | Checked;
     if (item->popup) n.state |= HasPopup;

@@ -31,11 +31,7 @@ public:
         token->clear();
         if (*p_ == '"') {
             *quoted = true;
-            // As in resource scripts: \t parts an item's text from its shortcut.
-            for (++p_; p_ < end_ && *p_ != '"'; ++p_) {
-                if (*p_ == '\\' && p_ + 1 < end_) *token += Escaped(*++p_);
-                else *token += *p_;
-            }
+            for (++p_; p_ < end_ && *p_ != '"'; ++p_) *token += Unescaped();
             if (p_ >= end_) return false;  // an unterminated text
             ++p_;
             return true;
@@ -50,12 +46,15 @@ public:
     }
 
 private:
-    static char Escaped(char c) {
-        switch (c) {
-        case 't': return '\t';
-        case 'a': return '\a';
-        case 'n': return '\n';
-        default: return c;  // \\ and \"
+    // The character at p_ inside a quoted text: \t is a tab, \a the
+    // right-align mark, \\ a backslash; any other backslash stands for itself.
+    char Unescaped() {
+        if (*p_ != '\\' || p_ + 1 >= end_) return *p_;
+        switch (p_[1]) {
+        case 't': ++p_; return '\t';
+        case 'a': ++p_; return '\a';
+        case '\\': ++p_; return '\\';
+        default: return *p_;
         }
     }
     void Skip() {
@@ -130,6 +129,16 @@ char MnemonicOf(const std::string& text) {
     }
     return 0;
 }
+
+ItemText SplitItemText(const std::string& text) {
+    std::size_t cut = text.find_first_of("\t\a");
+    if (cut == std::string::npos) return ItemText{text, {}};
+    std::size_t from = cut + 1;
+    if (text[cut] == '\t' && from < text.size() && text[from] == '\a') ++from;
+    return ItemText{text.substr(0, cut), text.substr(from)};
+}
+
+char ItemMnemonic(const std::string& text) { return MnemonicOf(SplitItemText(text).label); }
 
 HMENU ParseMenuScript(const char* script, std::size_t size) {
     Scanner in(script, size);

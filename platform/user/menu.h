@@ -1,5 +1,6 @@
 // Menus as trees of items. A menu resource is a small script:
 //   POPUP "text" ... END, MENUITEM "text", id, SEPARATOR
+// where a text may write a tab as \t and the right-align mark as \a.
 // LoadMenuA builds the tree from it; the menu bar and popups draw from the tree.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace wm {
 
 struct MenuItem {
-    std::string text;   // with its & mnemonic marks
+    std::string text;   // with its & mnemonic marks; a tab starts the shortcut
     UINT id = 0;
     UINT flags = 0;     // MF_GRAYED, MF_CHECKED, MF_SEPARATOR, MF_POPUP
     HMENU popup = nullptr;
@@ -27,6 +28,18 @@ HMENU ParseMenuScript(const char* script, std::size_t size);
 
 // The item's mnemonic (the character after a single &) in lower case; 0 for none.
 char MnemonicOf(const std::string& text);
+
+// An item's text is its label, with the & marks, and after a tab the
+// shortcut shown beside it, e.g. "&New\tCtrl+N". The right-align mark \a
+// after the tab, or in its place, means the same: shortcuts are always
+// right-aligned.
+struct ItemText {
+    std::string label;
+    std::string shortcut;
+};
+ItemText SplitItemText(const std::string& text);
+// The mnemonic of an item's label; a & in its shortcut is no mark.
+char ItemMnemonic(const std::string& text);
 
 // ---------------------------------------------------------------- menu mode (menuloop.cpp)
 

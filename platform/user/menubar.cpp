@@ -2,11 +2,13 @@
 // popup titles on the menu colour, mnemonics underlined, in as many rows as
 // the window's width needs (the client area below shrinks to fit). In menu mode
 // the title whose popup is open is drawn sunken, one marked by the keyboard
-// raised (menuloop.cpp says which).
+// raised (menuloop.cpp says which). A title's shortcut, if it has one, is not
+// shown: the bar has no column for it.
 #include <platform/gdi.h>
 #include <platform/user.h>
 
 #include <algorithm>
+#include <string>
 
 #include "user/menu.h"
 #include "user/wm.h"
@@ -43,8 +45,9 @@ std::vector<RECT> MenuBarItemRects(Window* w) {
     int left = w->margins.left, right = (w->rect.right - w->rect.left) - w->margins.right;
     int x = left, top = w->margins.top, height = MenuBarRowHeight();
     for (const MenuItem& item : menu->items) {
+        std::string label = SplitItemText(item.text).label;
         RECT text{0, 0, 0, 0};
-        DrawTextA(dc, item.text.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
+        DrawTextA(dc, label.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
         int width = text.right - text.left + 2 * kItemPadding;
         // A title that does not fit starts the next row; one alone on its row stays.
         if (x > left && x + width > right) {
@@ -80,7 +83,8 @@ void PaintMenuBar(Window* w) {
             if (open) OffsetRect(&r, 1, 1);  // pressed in
         }
         SetTextColor(dc, GetSysColor(item.flags & MF_GRAYED ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-        DrawTextA(dc, item.text.c_str(), -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        std::string label = SplitItemText(item.text).label;
+        DrawTextA(dc, label.c_str(), -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);

@@ -143,7 +143,7 @@ void OnMnemonic(MenuMode& m, char letter) {
     if (!menu) return;
     std::vector<int> matches;
     for (std::size_t i = 0; i < menu->items.size(); ++i)
-        if (!IsSeparator(menu->items[i]) && MnemonicOf(menu->items[i].text) == letter)
+        if (!IsSeparator(menu->items[i]) && ItemMnemonic(menu->items[i].text) == letter)
             matches.push_back(static_cast<int>(i));
     if (matches.empty()) {
         MessageBeep(0);

@@ -175,7 +175,7 @@ void EnterMenuByKey(Window* w, char mnemonic) {
     if (mnemonic) {
         title = -1;
         for (std::size_t i = 0; i < bar->items.size() && title < 0; ++i)
-            if (MnemonicOf(bar->items[i].text) == Lower(mnemonic)) title = static_cast<int>(i);
+            if (ItemMnemonic(bar->items[i].text) == Lower(mnemonic)) title = static_cast<int>(i);
         if (title < 0) {
             MessageBeep(0);
             return;

@@ -39,13 +39,6 @@ HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); 
 
 bool IsSeparator(const MenuItem& item) { return (item.flags & MF_SEPARATOR) != 0; }
 
-// An item's text is its label and, after a tab, its shortcut.
-std::string LabelOf(const MenuItem& item) { return item.text.substr(0, item.text.find('\t')); }
-std::string ShortcutOf(const MenuItem& item) {
-    std::size_t tab = item.text.find('\t');
-    return tab == std::string::npos ? std::string() : item.text.substr(tab + 1);
-}
-
 int TextWidth(HDC dc, const std::string& text, UINT format) {
     RECT r{0, 0, 0, 0};
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_SINGLELINE | DT_CALCRECT);
@@ -61,8 +54,9 @@ void Layout(PopupView& view, const Menu& menu) {
     int labels = 0, shortcuts = 0;
     for (const MenuItem& item : menu.items) {
         if (IsSeparator(item)) continue;
-        labels = std::max(labels, TextWidth(dc, LabelOf(item), 0));
-        shortcuts = std::max(shortcuts, TextWidth(dc, ShortcutOf(item), DT_NOPREFIX));
+        ItemText text = SplitItemText(item.text);
+        labels = std::max(labels, TextWidth(dc, text.label, 0));
+        shortcuts = std::max(shortcuts, TextWidth(dc, text.shortcut, DT_NOPREFIX));
     }
     SelectObject(dc, oldFont);
     DeleteDC(dc);
@@ -135,13 +129,16 @@ void PaintItem(HDC dc, const MenuItem& item, RECT r, bool hot) {
     Ink ink{hot ? (greyed ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT) : COLOR_MENUTEXT, greyed && !hot};
     if (item.flags & MF_CHECKED)
         DrawTick(dc, r.left + (kCheckColumn - kTickSize) / 2, r.top + (r.bottom - r.top - kTickSize) / 2, ink);
-    std::string label = LabelOf(item), shortcut = ShortcutOf(item);
+    // The label from the left, its mnemonic underlined; the shortcut
+    // right-aligned in the column all the items' shortcuts share, as it is.
+    ItemText parts = SplitItemText(item.text);
     WithInk(ink, [&](int offset, int color) {
         RECT text{r.left + kCheckColumn + offset, r.top + offset, r.right - kRightMargin + offset, r.bottom + offset};
         SetTextColor(dc, GetSysColor(color));
-        DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-        if (!shortcut.empty())
-            DrawTextA(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &text,
+        DrawTextA(dc, parts.label.c_str(), static_cast<int>(parts.label.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        if (!parts.shortcut.empty())
+            DrawTextA(dc, parts.shortcut.c_str(), static_cast<int>(parts.shortcut.size()), &text,
                       DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     });
 }

@@ -61,11 +61,11 @@ protected:
 
 HMENU TestMenu() {
     HMENU file = CreatePopupMenu();
-    AppendMenuA(file, MF_STRING, 100, "&New");
+    AppendMenuA(file, MF_STRING, 100, "&New\tCtrl+N");
     AppendMenuA(file, MF_STRING, 101, "Save &As");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(file, MF_STRING | MF_GRAYED, 102, "&Print");
-    AppendMenuA(file, MF_STRING | MF_CHECKED, 103, "Tool Bar");
+    AppendMenuA(file, MF_STRING | MF_GRAYED, 102, "&Print\t\aCtrl+P");
+    AppendMenuA(file, MF_STRING | MF_CHECKED, 103, "Tool Bar\tCtrl+&T");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     return bar;
@@ -155,19 +155,22 @@ TEST_F(AccessibleTest, TheMenuBarShowsItsMenusAndItems) {
     EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
     EXPECT_TRUE(menu->state().invisible);  // closed
 
+    // The name is the label alone; a shortcut is the last of the key
+    // bindings, which AT-SPI reads as mnemonic;sequence;shortcut.
     struct Row {
         const char* name;
         QAccessible::Role role;
         const char* accelerator;
+        QStringList bindings;
         bool disabled;
         bool checked;
     };
     const Row rows[] = {
-        {"New", QAccessible::MenuItem, "Alt+N", false, false},
-        {"Save As", QAccessible::MenuItem, "Alt+A", false, false},
-        {"", QAccessible::Separator, "", false, false},
-        {"Print", QAccessible::MenuItem, "Alt+P", true, false},
-        {"Tool Bar", QAccessible::MenuItem, "", false, true},
+        {"New", QAccessible::MenuItem, "Alt+N", {"Alt+N", "", "Ctrl+N"}, false, false},
+        {"Save As", QAccessible::MenuItem, "Alt+A", {"Alt+A"}, false, false},
+        {"", QAccessible::Separator, "", {}, false, false},
+        {"Print", QAccessible::MenuItem, "Alt+P", {"Alt+P", "", "Ctrl+P"}, true, false},
+        {"Tool Bar", QAccessible::MenuItem, "", {"", "", "Ctrl+&T"}, false, true},
     };
     ASSERT_EQ(menu->childCount(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -176,6 +179,12 @@ TEST_F(AccessibleTest, TheMenuBarShowsItsMenusAndItems) {
         EXPECT_EQ(item->text(QAccessible::Name), rows[i].name);
         EXPECT_EQ(item->role(), rows[i].role);
         EXPECT_EQ(item->text(QAccessible::Accelerator), rows[i].accelerator);
+        if (QAccessibleActionInterface* action = item->actionInterface()) {
+            // Greyed too: the bindings are read by the action's index.
+            EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+            EXPECT_EQ(action->keyBindingsForAction(QAccessibleActionInterface::pressAction()), rows[i].bindings);
+        } else
+            EXPECT_TRUE(rows[i].bindings.isEmpty()) << "no action to bind keys to";
         EXPECT_EQ(item->state().disabled, rows[i].disabled);
         EXPECT_EQ(item->state().checked, rows[i].checked);
         EXPECT_EQ(item->parent(), menu);

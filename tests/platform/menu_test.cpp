@@ -3,6 +3,7 @@
 // A menu runs its own loop inside the dispatch of the input that opens it, so
 // a test queues what happens meanwhile before it opens the menu, or hands
 // WhenIdle steps that run each time the loop waits for input.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
@@ -575,6 +576,191 @@ TEST_F(MenuMode, TrackPopupMenuAlignsToThePointAndStaysOnTheScreen) {
         EXPECT_NEAR(at.y, placed.top + c.halvesY * height / 2, 2) << c.name;
         EXPECT_LE(placed.right, screen.right) << c.name;
         EXPECT_LE(placed.bottom, screen.bottom) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+// A row's runs of ink, left to right, over columns from `left` on: columns
+// where some pixel is not the row's background (its most common colour),
+// with gaps narrower than a few spaces closed.
+std::vector<std::pair<int, int>> InkRuns(const seam::Image& img, const RECT& row, int left) {
+    std::map<COLORREF, int> counts;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x) ++counts[img.At(x, y)];
+    COLORREF background = counts.begin()->first;
+    for (const auto& [colour, n] : counts)
+        if (n > counts[background]) background = colour;
+    std::vector<std::pair<int, int>> runs;
+    for (int x = left; x < row.right; ++x) {
+        bool ink = false;
+        for (int y = row.top; y < row.bottom && !ink; ++y) ink = img.At(x, y) != background;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second < 8) runs.back().second = x + 1;
+        else runs.emplace_back(x, x + 1);
+    }
+    return runs;
+}
+
+// A context menu whose items have shortcuts after a tab, after "\t\a" or
+// after "\a" alone, or none; the longest label has none.
+class Shortcuts : public MenuMode {
+protected:
+    enum Positions { kNewAt, kSaveAsAt, kFindNextAt, kSelectAllAt, kPrintAt, kLongAt, kWrapAt };
+    void SetUp() override {
+        MenuMode::SetUp();
+        shortcuts = CreatePopupMenu();
+        AppendMenuA(shortcuts, MF_STRING, 1, "&New\tCtrl+N");
+        AppendMenuA(shortcuts, MF_STRING, 2, "Save &As");
+        AppendMenuA(shortcuts, MF_STRING, 3, "&Find Next\tF3");
+        AppendMenuA(shortcuts, MF_STRING, 4, "Select A&ll\t\aCtrl+Shift+A");
+        AppendMenuA(shortcuts, MF_STRING | MF_GRAYED, 5, "&Print\aCtrl+P");
+        AppendMenuA(shortcuts, MF_STRING, 6, "A much longer label");
+        AppendMenuA(shortcuts, MF_STRING, 7, "Word Wrap\tCtrl+&W");  // no mnemonic: the & is the shortcut's
+        plain = CreatePopupMenu();
+        for (int i = 0; i < GetMenuItemCount(shortcuts); ++i) {
+            char text[64];
+            GetMenuStringA(shortcuts, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            *std::find_if(text, text + sizeof text, [](char c) { return c == '\t' || c == '\a' || !c; }) = 0;
+            AppendMenuA(plain, MF_STRING, static_cast<UINT_PTR>(i + 1), text);
+        }
+    }
+    void TearDown() override {
+        DestroyMenu(shortcuts);
+        DestroyMenu(plain);
+        MenuMode::TearDown();
+    }
+
+    struct Open {
+        seam::Image px;
+        std::vector<RECT> items;  // client coordinates
+    };
+    // The menu's picture with its first item marked, and where its items are.
+    Open Look(HMENU menu) {
+        Open open;
+        WhenIdle steps({[&] { seam::QueueKey(VK_DOWN); },
+                        [&] {
+                            std::vector<HWND> popups = Popups();
+                            ASSERT_EQ(popups.size(), 1u);
+                            if (std::getenv("QUILLET_SHOTS")) SaveShots(menu == plain ? "plain" : "shortcuts");
+                            open.px = seam::ClientPixels(popups.front());
+                            RECT window;
+                            GetWindowRect(popups.front(), &window);
+                            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                                RECT r{};
+                                EXPECT_TRUE(wm::OpenMenuItemRect(menu, i, &r));
+                                OffsetRect(&r, -window.left, -window.top);
+                                open.items.push_back(r);
+                            }
+                            seam::QueueKey(VK_ESCAPE);
+                        }});
+        POINT at = seam::ClientPoint(child, 20, 20);
+        TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, top, nullptr);
+        return open;
+    }
+
+    HMENU shortcuts = nullptr, plain = nullptr;
+};
+
+TEST_F(Shortcuts, StandRightAlignedInAColumnOfTheirOwnThatWidensThePopup) {
+    Open with = Look(shortcuts), without = Look(plain);
+    ASSERT_EQ(with.items.size(), 7u);
+    ASSERT_EQ(without.items.size(), 7u);
+    const int textLeft = with.items[0].left + 16;  // right of the tick column
+    auto runs = [](const Open& o, int item, int left) { return InkRuns(o.px, o.items[static_cast<std::size_t>(item)], left); };
+
+    // Each label and each shortcut is one run of ink; labels all start at one
+    // place, shortcuts all end at one place.
+    std::vector<int> labelLefts, shortcutRights;
+    int widestLabel = 0, shortcutsLeft = with.px.width;
+    for (int i = 0; i < 7; ++i) {
+        std::vector<std::pair<int, int>> r = runs(with, i, textLeft);
+        bool shortcut = i != kSaveAsAt && i != kLongAt;
+        ASSERT_EQ(r.size(), shortcut ? 2u : 1u) << "item " << i;
+        labelLefts.push_back(r.front().first);
+        widestLabel = std::max(widestLabel, r.front().second);
+        if (!shortcut) continue;
+        shortcutRights.push_back(r.back().second);
+        shortcutsLeft = std::min(shortcutsLeft, r.back().first);
+    }
+    for (int left : labelLefts) EXPECT_NEAR(left, labelLefts.front(), 1) << "labels are left-aligned";
+    for (int right : shortcutRights) EXPECT_NEAR(right, shortcutRights.front(), 2) << "shortcuts are right-aligned";
+    EXPECT_GE(shortcutsLeft - widestLabel, 10) << "a gap between the widest label and the longest shortcut";
+    EXPECT_LE(with.px.width - shortcutRights.front(), 24) << "the shortcuts stand at the right side";
+
+    // Without shortcuts the popup is as wide as its longest label needs; the
+    // shortcuts' column makes it wider by that column and the gap.
+    int plainRight = 0;
+    for (int i = 0; i < 7; ++i) plainRight = std::max(plainRight, runs(without, i, textLeft).back().second);
+    EXPECT_NEAR(without.px.width - plainRight, with.px.width - shortcutRights.front(), 1) << "the same right margin";
+    EXPECT_EQ(plainRight, widestLabel);
+    EXPECT_GE(with.px.width - without.px.width, shortcutRights.front() - shortcutsLeft + 10);
+    EXPECT_LE(with.px.width - without.px.width, shortcutRights.front() - shortcutsLeft + 24);
+
+    // The highlight covers the marked item's shortcut, written in the
+    // highlight's text colour; a greyed item's shortcut is embossed.
+    auto shortcutArea = [&](int item) {
+        RECT r = with.items[static_cast<std::size_t>(item)];
+        r.left = shortcutsLeft;
+        return r;
+    };
+    RECT hot = shortcutArea(kNewAt), greyed = shortcutArea(kPrintAt);
+    EXPECT_EQ(CountColour(with.px, RECT{hot.left, hot.top, hot.right, hot.top + 1}, GetSysColor(COLOR_HIGHLIGHT)),
+              hot.right - hot.left) << "the highlight reaches past the shortcut";
+    EXPECT_GT(CountColour(with.px, hot, GetSysColor(COLOR_HIGHLIGHTTEXT)), 10);
+    EXPECT_EQ(CountColour(with.px, greyed, GetSysColor(COLOR_MENUTEXT)), 0) << "greyed shortcut in the text colour";
+    EXPECT_GT(CountColour(with.px, greyed, GetSysColor(COLOR_3DSHADOW)), 10);
+    EXPECT_GT(CountColour(with.px, greyed, GetSysColor(COLOR_3DHILIGHT)), 10);
+}
+
+TEST_F(Shortcuts, MnemonicsAreTheLabelsAlone) {
+    const ContextCase cases[] = {
+        {"the label's letter", {"f"}, TPM_RETURNCMD, 3, {}},
+        {"after \\t\\a", {"l"}, TPM_RETURNCMD, 4, {}},
+        {"a & in the shortcut is none", {"w", "Esc"}, TPM_RETURNCMD, 0, {}},
+    };
+    POINT at = seam::ClientPoint(child, 40, 40);
+    for (const ContextCase& c : cases) {
+        WhenIdle idle;
+        QueueKeys(c.keys);
+        EXPECT_EQ(TrackPopupMenu(shortcuts, c.flags, at.x, at.y, 0, top, nullptr), c.result) << c.name;
+        seam::PumpUntilIdle();
+    }
+}
+
+TEST(MenuScript, TextsTakeTabAndRightAlignEscapes) {
+    const char script[] = R"(POPUP "&File"
+        MENUITEM "&New\tCtrl+N", 1
+        MENUITEM "&Print\t\aCtrl+P", 2
+        MENUITEM "C:\\dir\x", 3
+    END)";
+    HMENU bar = wm::ParseMenuScript(script, sizeof script - 1);
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    const char* expected[] = {"&New\tCtrl+N", "&Print\t\aCtrl+P", "C:\\dir\\x"};
+    for (int i = 0; i < 3; ++i) {
+        char text[64];
+        GetMenuStringA(file, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, expected[i]);
+    }
+    DestroyMenu(bar);
+
+    struct Split {
+        const char* text;
+        const char* label;
+        const char* shortcut;
+    };
+    const Split splits[] = {
+        {"&New\tCtrl+N", "&New", "Ctrl+N"},
+        {"&Print\t\aCtrl+P", "&Print", "Ctrl+P"},
+        {"&Help\aF1", "&Help", "F1"},
+        {"Save &As", "Save &As", ""},
+        {"Tab\t", "Tab", ""},
+    };
+    for (const Split& s : splits) {
+        wm::ItemText t = wm::SplitItemText(s.text);
+        EXPECT_EQ(t.label, s.label) << s.text;
+        EXPECT_EQ(t.shortcut, s.shortcut) << s.text;
     }
 }
 
