@@ -427,6 +427,10 @@ std::string DesktopKeyText(int vk, int modifiers) {
     }
     if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
     switch (vk) {
+    case VK_OEM_PLUS: return shift ? "+" : "=";  // US punctuation, Ctrl leaving it be
+    case VK_OEM_MINUS: return shift ? "_" : "-";
+    case VK_OEM_PERIOD: return shift ? ">" : ".";
+    case VK_OEM_1: return shift ? ":" : ";";
     case VK_SPACE: return " ";
     case VK_RETURN: return "\r";
     case VK_TAB: return "\t";

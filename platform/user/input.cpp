@@ -221,9 +221,14 @@ void RouteKey(const host::Event& ev) {
     if (up) lParam |= static_cast<LPARAM>(1) << 31;
     UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
     MSG m{target, message, static_cast<WPARAM>(ev.vk), lParam, GetTickCount(), I().cursor};
-    if (ev.vk) PostInput(m, up ? std::string() : ev.text);
-    else
-        for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
+    if (ev.vk) {
+        PostInput(m, up ? std::string() : ev.text);
+        return;
+    }
+    // A key of no virtual key of ours (a symbol of another layout) makes no
+    // character with Control, as the classic keyboard's keys do not.
+    if (control && !alt && ev.type == host::Event::Type::KeyDown) return;
+    for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
 }
 
 // The focus belongs to its window across a deactivation: a window whose own
@@ -356,6 +361,11 @@ void UpdateKeyStateFromMessage(const MSG& m) {
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP: set(static_cast<int>(m.wParam & 0xFF), false); break;
+    case WM_CHAR:
+        // Typed with no key message of its own (AltGr+E, say): it was a key
+        // all the same, so AltGr's release is no Alt alone.
+        I().lastKeyDown = 0;
+        break;
     default:
         if ((m.message > WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) ||
             (m.message > WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))

@@ -170,6 +170,12 @@ TEST_F(EditTest, KeyboardOperations) {
         {"up",                "abc\r\ndef",        6, 6,   VK_UP,      0,         "abc\r\ndef",         1, 1},
         {"function key",      "abc",               1, 1,   VK_F5,      0,         "abc",                1, 1},
         {"select all",        "abc",               1, 1,   'A',        ctrl,      "abc",                0, 3},
+        {"ctrl return",       "ab",                1, 1,   VK_RETURN,  ctrl,      "ab",                 1, 1},
+        {"ctrl j",            "ab",                1, 1,   'J',        ctrl,      "ab",                 1, 1},
+        {"ctrl tab",          "ab",                1, 1,   VK_TAB,     ctrl,      "ab",                 1, 1},
+        {"ctrl =",            "ab",                1, 1,   VK_OEM_PLUS, ctrl,     "ab",                 1, 1},
+        {"ctrl .",            "ab",                1, 1,   VK_OEM_PERIOD, ctrl,   "ab",                 1, 1},
+        {"ctrl 1",            "ab",                1, 1,   '1',        ctrl,      "ab",                 1, 1},
     };
     for (const KeyCase& c : cases) {
         SetText(c.start);

@@ -405,14 +405,13 @@ void OnChar(View& v, WPARAM ch) {
     case 0x08: Backspace(v, false); return;
     case 0x7F: Backspace(v, true); return;  // Ctrl+Backspace
     case '\r':
-    case '\n':
         if (v.multiline) ReplaceSelection(v, std::string(v.doc.LineEnding()), ChangeKind::Typing);
         return;
     case '\t':
         if (v.multiline) ReplaceSelection(v, "\t", ChangeKind::Typing);
         return;
     default:
-        if (ch < 0x20 || ch > 0xFF) return;
+        if (ch < 0x20 || ch > 0xFF) return;  // Ctrl+Return's LF and the other control codes insert nothing
         ReplaceSelection(v, std::string(1, static_cast<char>(ch)), ChangeKind::Typing);
         return;
     }

@@ -61,7 +61,7 @@ void Type(const std::string& text);
 // A key pressed with its modifiers held (each pressed before and released
 // after it), carrying the text the desktop really sends for it: Delete
 // 0x7F, Backspace and Ctrl+Backspace 0x08, Ctrl+letter its control code,
-// arrows and function keys none.
+// = - . ; their US characters whatever is held, arrows and function keys none.
 void Press(int vk, int modifiers = 0);
 // The same, left for whichever message loop runs next.
 void QueuePress(int vk, int modifiers = 0);
