@@ -306,6 +306,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 #define EM_EMPTYUNDOBUFFER 0x00CD
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+// As the rich edit control has them: the step undo took back, done again.
+#define EM_REDO (WM_USER + 84)
+#define EM_CANREDO (WM_USER + 85)
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
