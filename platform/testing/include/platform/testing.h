@@ -27,6 +27,11 @@ std::optional<int> TakeQuit();
 // (IsDialogMessageA); with a slot given, every pump does so with the handle
 // the slot holds at that moment. Null turns it off, and so does Reset.
 void PumpThroughDialog(const HWND* dialog);
+// The program's loop gives every message its modeless dialog leaves to its
+// accelerator table (TranslateAcceleratorA for window) and skips one it
+// takes; null turns it off, and so does Reset. Modal loops (menus, message
+// boxes) never do.
+void PumpThroughAccelerators(HWND window, HACCEL table);
 // Drops what a test left behind: queued messages, a pending quit, windows.
 void Reset();
 
