@@ -2,6 +2,10 @@
 
 #include <platform/user.h>
 
+#include <QGuiApplication>
+
+#include "host/host.h"
+
 namespace host {
 
 int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
@@ -56,6 +60,13 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
     for (const Row& row : kRows)
         if (row.qt == key) return row.vk;
     return 0;
+}
+
+int HeldModifiers() {
+    if (!QGuiApplication::instance()) return 0;
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return (m & Qt::ShiftModifier ? Event::Shift : 0) | (m & Qt::ControlModifier ? Event::Control : 0) |
+           (m & Qt::AltModifier ? Event::Alt : 0);
 }
 
 }  // namespace host

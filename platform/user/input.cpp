@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "host/host.h"
+#include "host/keys.h"
 #include "kernel/clock.h"
 #include "user/dragdrop.h"
 #include "user/wm.h"
@@ -240,6 +242,17 @@ void KeepFocusOf(Window* w) {
     if (IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
 }
 
+// A modifier let go while the keyboard was elsewhere (a file chooser of the
+// desktop's that Ctrl+S opened, another program) sent us no release: held
+// down for ever, it would turn the next letters into control codes.
+void ForgetLostReleases() {
+    int held = host::HeldModifiers();
+    const std::pair<int, int> kModifiers[] = {
+        {host::Event::Shift, VK_SHIFT}, {host::Event::Control, VK_CONTROL}, {host::Event::Alt, VK_MENU}};
+    for (auto [modifier, vk] : kModifiers)
+        if (!(held & modifier)) I().keys[static_cast<std::size_t>(vk)] &= 0x01;  // up; a toggle stays
+}
+
 void Broadcast(UINT message) {
     // Handles, not pointers: a handler may destroy another window meanwhile.
     std::vector<HWND> tops;
@@ -277,6 +290,7 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
+            ForgetLostReleases();
             if (w && (w->style & WS_DISABLED) && ActivateModalOf(w)) break;
             if (w && w->Visible() && !(w->exStyle & WS_EX_NOACTIVATE)) {
                 I().activatedByHost = true;

@@ -380,6 +380,26 @@ TEST(HostKeys, AShiftedSymbolIsTheKeyThatCarriesIt) {
     EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Plus, Qt::KeypadModifier), VK_ADD);
 }
 
+// Ctrl let go while another window of the desktop had the keyboard (the file
+// chooser Ctrl+S opened) never came to us: once the keyboard is back, the
+// desktop's word counts, and the next letter is a letter.
+TEST_F(Input, AModifierLetGoElsewhereIsUpOnReturn) {
+    SetFocus(child);
+    seam::KeyDown(VK_CONTROL, {}, seam::Control);
+    seam::KeyDown(VK_SHIFT, {}, seam::Control | seam::Shift);
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    seam::QueueActivate(nullptr);  // away; the releases go to the other window
+    seam::QueueActivate(top);
+    seam::PumpUntilIdle();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    rec::Log().clear();
+    seam::Key('T', "t");
+    const rec::Call* typed = Last(WM_CHAR);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->wParam, static_cast<WPARAM>('t'));
+}
+
 TEST_F(Input, TheKeyStateFollowsTheQueueNotTheKeyboard) {
     SetFocus(child);
     std::map<WPARAM, SHORT> shiftDuring;
