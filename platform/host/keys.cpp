@@ -2,6 +2,10 @@
 
 #include <platform/user.h>
 
+#include <QGuiApplication>
+
+#include "host/host.h"
+
 namespace host {
 
 int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
@@ -32,6 +36,16 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
         {Qt::Key_Semicolon, VK_OEM_1},  {Qt::Key_Equal, VK_OEM_PLUS},   {Qt::Key_QuoteLeft, VK_OEM_3},
         {Qt::Key_BracketLeft, VK_OEM_4},{Qt::Key_Backslash, VK_OEM_5},  {Qt::Key_BracketRight, VK_OEM_6},
         {Qt::Key_Apostrophe, VK_OEM_7}, {Qt::Key_Clear, VK_CLEAR},
+        // Qt names a key by what it types, Shift included; the classic keys
+        // are the key's own, so a shifted symbol is the key that carries it on
+        // the US layout (Ctrl+Shift+6 must be the 6 key to make its character).
+        {Qt::Key_Exclam, '1'},          {Qt::Key_At, '2'},              {Qt::Key_NumberSign, '3'},
+        {Qt::Key_Dollar, '4'},          {Qt::Key_Percent, '5'},         {Qt::Key_AsciiCircum, '6'},
+        {Qt::Key_Ampersand, '7'},       {Qt::Key_ParenLeft, '9'},       {Qt::Key_ParenRight, '0'},
+        {Qt::Key_Underscore, VK_OEM_MINUS}, {Qt::Key_Colon, VK_OEM_1},  {Qt::Key_Less, VK_OEM_COMMA},
+        {Qt::Key_Greater, VK_OEM_PERIOD},   {Qt::Key_Question, VK_OEM_2}, {Qt::Key_AsciiTilde, VK_OEM_3},
+        {Qt::Key_BraceLeft, VK_OEM_4},  {Qt::Key_Bar, VK_OEM_5},        {Qt::Key_BraceRight, VK_OEM_6},
+        {Qt::Key_QuoteDbl, VK_OEM_7},
     };
     if (modifiers & Qt::KeypadModifier) {
         switch (key) {
@@ -46,6 +60,13 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
     for (const Row& row : kRows)
         if (row.qt == key) return row.vk;
     return 0;
+}
+
+int HeldModifiers() {
+    if (!QGuiApplication::instance()) return 0;
+    Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return (m & Qt::ShiftModifier ? Event::Shift : 0) | (m & Qt::ControlModifier ? Event::Control : 0) |
+           (m & Qt::AltModifier ? Event::Alt : 0);
 }
 
 }  // namespace host

@@ -7,7 +7,7 @@
 
 namespace res {
 
-enum class Type { Icon, Cursor, Bitmap, Menu };
+enum class Type { Icon, Cursor, Bitmap, Menu, Accelerators };
 
 struct Resource {
     Type type;

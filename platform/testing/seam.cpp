@@ -252,6 +252,16 @@ const HWND*& DialogSlot() {
     return slot;
 }
 
+// The accelerator table every pump offers messages to first.
+struct AcceleratorSlot {
+    HWND window = nullptr;
+    HACCEL table = nullptr;
+};
+AcceleratorSlot& Accelerators() {
+    static AcceleratorSlot slot;
+    return slot;
+}
+
 }  // namespace
 
 void StartHost() {
@@ -267,6 +277,7 @@ void StartHost() {
 }
 
 void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
+void PumpThroughAccelerators(HWND window, HACCEL table) { Accelerators() = AcceleratorSlot{window, table}; }
 
 int PumpUntilIdle(int maxMessages) {
     int count = 0;
@@ -277,7 +288,9 @@ int PumpUntilIdle(int maxMessages) {
             Quit() = static_cast<int>(msg.wParam);
             break;
         }
-        if (!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) {
+        const AcceleratorSlot& keys = Accelerators();
+        if ((!DialogSlot() || !IsDialogMessageA(*DialogSlot(), &msg)) &&
+            !(keys.table && TranslateAcceleratorA(keys.window, keys.table, &msg))) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -315,6 +328,7 @@ void Reset() {
     Quit().reset();
     HeldButtons() = 0;
     DialogSlot() = nullptr;
+    Accelerators() = AcceleratorSlot{};
     host::PretendDesktopPlacesWindows(false);
 }
 
@@ -427,6 +441,10 @@ std::string DesktopKeyText(int vk, int modifiers) {
     }
     if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
     switch (vk) {
+    case VK_OEM_PLUS: return shift ? "+" : "=";  // US punctuation, Ctrl leaving it be
+    case VK_OEM_MINUS: return shift ? "_" : "-";
+    case VK_OEM_PERIOD: return shift ? ">" : ".";
+    case VK_OEM_1: return shift ? ":" : ";";
     case VK_SPACE: return " ";
     case VK_RETURN: return "\r";
     case VK_TAB: return "\t";

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "host/host.h"
+#include "host/keys.h"
 #include "kernel/clock.h"
 #include "user/dragdrop.h"
 #include "user/wm.h"
@@ -221,9 +223,14 @@ void RouteKey(const host::Event& ev) {
     if (up) lParam |= static_cast<LPARAM>(1) << 31;
     UINT message = up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
     MSG m{target, message, static_cast<WPARAM>(ev.vk), lParam, GetTickCount(), I().cursor};
-    if (ev.vk) PostInput(m, up ? std::string() : ev.text);
-    else
-        for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
+    if (ev.vk) {
+        PostInput(m, up ? std::string() : ev.text);
+        return;
+    }
+    // A key of no virtual key of ours (a symbol of another layout) makes no
+    // character with Control, as the classic keyboard's keys do not.
+    if (control && !alt && ev.type == host::Event::Type::KeyDown) return;
+    for (char c : ev.text) PostInput(MSG{target, WM_CHAR, static_cast<unsigned char>(c), 1, m.time, m.pt});
 }
 
 // The focus belongs to its window across a deactivation: a window whose own
@@ -233,6 +240,17 @@ void KeepFocusOf(Window* w) {
     HWND back = w->lastFocus;
     if (w->showState == ShowState::Minimized || !back || !IsChild(w->handle, back)) return;
     if (IsWindowVisible(back) && IsWindowEnabled(back)) SetFocus(back);
+}
+
+// A modifier let go while the keyboard was elsewhere (a file chooser of the
+// desktop's that Ctrl+S opened, another program) sent us no release: held
+// down for ever, it would turn the next letters into control codes.
+void ForgetLostReleases() {
+    int held = host::HeldModifiers();
+    const std::pair<int, int> kModifiers[] = {
+        {host::Event::Shift, VK_SHIFT}, {host::Event::Control, VK_CONTROL}, {host::Event::Alt, VK_MENU}};
+    for (auto [modifier, vk] : kModifiers)
+        if (!(held & modifier)) I().keys[static_cast<std::size_t>(vk)] &= 0x01;  // up; a toggle stays
 }
 
 void Broadcast(UINT message) {
@@ -272,6 +290,7 @@ void HandleHostEvents() {
             if (w) ApplyHostState(w, ev.state);
             break;
         case host::Event::Type::Activate:
+            ForgetLostReleases();
             if (w && (w->style & WS_DISABLED) && ActivateModalOf(w)) break;
             if (w && w->Visible() && !(w->exStyle & WS_EX_NOACTIVATE)) {
                 I().activatedByHost = true;
@@ -356,6 +375,11 @@ void UpdateKeyStateFromMessage(const MSG& m) {
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP: set(static_cast<int>(m.wParam & 0xFF), false); break;
+    case WM_CHAR:
+        // Typed with no key message of its own (AltGr+E, say): it was a key
+        // all the same, so AltGr's release is no Alt alone.
+        I().lastKeyDown = 0;
+        break;
     default:
         if ((m.message > WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) ||
             (m.message > WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))

@@ -285,14 +285,8 @@ namespace {
 
 // The character a key produces when the host did not say: tests that post key
 // messages themselves, or keys with no text of their own.
-std::string FallbackKeyText(const MSG& m) {
-    int vk = static_cast<int>(m.wParam);
-    bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
-    if (vk >= 'A' && vk <= 'Z') {
-        if (control) return std::string(1, static_cast<char>(vk - 'A' + 1));
-        return std::string(1, static_cast<char>(shift ? vk : std::tolower(vk)));
-    }
-    if (control) return {};
+std::string FallbackKeyText(int vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(shift ? vk : std::tolower(vk)));
     if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
     switch (vk) {
     case VK_BACK: return "\b";
@@ -304,15 +298,36 @@ std::string FallbackKeyText(const MSG& m) {
     }
 }
 
+// With Control (and no Alt) the classic keyboard makes a character of only
+// these keys, whatever the layout's text for them: Ctrl+= or Ctrl+1 types
+// nothing, and Ctrl+Return is LF.
+std::string ControlKeyText(int vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 1));
+    int code = 0;
+    switch (vk) {
+    case VK_OEM_4: code = shift ? 0 : 0x1B; break;       // [
+    case VK_OEM_5: code = shift ? 0 : 0x1C; break;       // backslash
+    case VK_OEM_6: code = shift ? 0 : 0x1D; break;       // ]
+    case '6': code = shift ? 0x1E : 0; break;            // ^
+    case VK_OEM_MINUS: code = shift ? 0x1F : 0; break;   // _
+    case VK_BACK: code = 0x7F; break;
+    case VK_RETURN: code = '\n'; break;
+    case VK_SPACE: code = ' '; break;
+    default: break;
+    }
+    return code ? std::string(1, static_cast<char>(code)) : std::string();
+}
+
 // The classic keyboard's characters from the desktop's text for a key: keys
 // that make no character (Delete, arrows, Home, function keys) make none
-// whatever control code the desktop gives them, Backspace is 0x08 and
-// Ctrl+Backspace 0x7F, the other way round from the desktop's.
-std::string ClassicKeyText(int vk, bool control, std::string text) {
-    if (vk == VK_BACK) return control ? "\x7f" : "\b";
+// whatever control code the desktop gives them, and Backspace is 0x08. With
+// Control and Alt (AltGr) the layout's characters stand, its control codes not.
+std::string ClassicKeyText(int vk, bool controlAlt, std::string text) {
+    if (vk == VK_BACK) return controlAlt ? "" : "\b";
     bool noCharacter = (vk >= VK_PRIOR && vk <= VK_HELP) || (vk >= VK_F1 && vk <= VK_F1 + 23) || vk == VK_CLEAR ||
                        vk == VK_PAUSE || vk == VK_APPS || vk == VK_LWIN || vk == VK_RWIN;
     if (noCharacter || text == "\x7f") return {};
+    if (controlAlt) std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7F; });
     return text;
 }
 
@@ -323,9 +338,15 @@ BOOL TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) {
         return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
     }
+    int vk = static_cast<int>(msg->wParam);
+    bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
     std::string text = TakeKeyText(*msg);
-    if (text.empty()) text = FallbackKeyText(*msg);
-    text = ClassicKeyText(static_cast<int>(msg->wParam), GetKeyState(VK_CONTROL) < 0, std::move(text));
+    if (control && !alt) {
+        text = ControlKeyText(vk, shift);
+    } else {
+        if (text.empty()) text = FallbackKeyText(vk, shift);
+        text = ClassicKeyText(vk, control, std::move(text));
+    }
     UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     for (char c : text) {
         MSG m = *msg;

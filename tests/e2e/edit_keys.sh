@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The text area under real key events: Delete and Backspace in the middle of
-# a line, selecting with Shift and the arrows (the primary selection, on X11:
-# weston has none), the context menu by the right button.
+# a line, Ctrl with keys that make no character, Alt+Backspace, AltGr (X11),
+# selecting with Shift and the arrows (the primary selection, on X11: weston
+# has none), the context menu by the right button.
 # Usage: edit_keys.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -24,6 +25,24 @@ keys ctrl+End ctrl+BackSpace
 [[ $(copy_all) == 'alpha et ' ]] || fail "Ctrl+Backspace gave '$(clipboard)'"
 keys ctrl+z
 [[ $(copy_all) == 'alpha et gamma' ]] || fail "undoing Ctrl+Backspace gave '$(clipboard)'"
+
+# With Ctrl only letters and a few keys make a character, and the text takes
+# none of those: these leave it as it was.
+keys End ctrl+equal ctrl+plus ctrl+minus ctrl+1 ctrl+period ctrl+semicolon ctrl+Return ctrl+Tab ctrl+j
+[[ $(copy_all) == 'alpha et gamma' ]] || fail "Ctrl with = + - 1 . ; Return Tab J changed the text to '$(clipboard)'"
+keys End x alt+BackSpace
+[[ $(copy_all) == 'alpha et gamma' ]] || fail "Alt+Backspace did not undo the x: '$(clipboard)'"
+# AltGr still types the layout's character (X11: weston keeps a keymap of its own).
+if ! on_wayland; then
+    layout=$(setxkbmap -query | awk '/^layout:/ {print $2}')
+    setxkbmap de
+    keys End ISO_Level3_Shift+q ISO_Level3_Shift+e
+    setxkbmap "${layout:-us}"
+    # Were the release of AltGr taken for Alt alone, the menu would take the copy's keys.
+    [[ $(copy_all) == 'alpha et gamma@€' ]] || fail "AltGr+Q and AltGr+E on the German layout gave '$(clipboard)'"
+    keys ctrl+z
+    [[ $(copy_all) == 'alpha et gamma' ]] || fail "undoing the @€ gave '$(clipboard)'"
+fi
 
 # Shift and the arrows select, and the selection is the primary one.
 keys Home shift+Right shift+Right shift+Right shift+Right shift+Right

@@ -97,6 +97,16 @@ protected:
         return si.nPos;
     }
     void Undo() { seam::Press('Z', seam::Control); }
+    std::string ClipboardText() {
+        std::string text;
+        if (!OpenClipboard(parent)) return "(not opened)";
+        if (HANDLE block = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(block));
+            GlobalUnlock(block);
+        }
+        CloseClipboard();
+        return text;
+    }
 
     HWND parent = nullptr;
     HWND edit = nullptr;
@@ -170,6 +180,12 @@ TEST_F(EditTest, KeyboardOperations) {
         {"up",                "abc\r\ndef",        6, 6,   VK_UP,      0,         "abc\r\ndef",         1, 1},
         {"function key",      "abc",               1, 1,   VK_F5,      0,         "abc",                1, 1},
         {"select all",        "abc",               1, 1,   'A',        ctrl,      "abc",                0, 3},
+        {"ctrl return",       "ab",                1, 1,   VK_RETURN,  ctrl,      "ab",                 1, 1},
+        {"ctrl j",            "ab",                1, 1,   'J',        ctrl,      "ab",                 1, 1},
+        {"ctrl tab",          "ab",                1, 1,   VK_TAB,     ctrl,      "ab",                 1, 1},
+        {"ctrl =",            "ab",                1, 1,   VK_OEM_PLUS, ctrl,     "ab",                 1, 1},
+        {"ctrl .",            "ab",                1, 1,   VK_OEM_PERIOD, ctrl,   "ab",                 1, 1},
+        {"ctrl 1",            "ab",                1, 1,   '1',        ctrl,      "ab",                 1, 1},
     };
     for (const KeyCase& c : cases) {
         SetText(c.start);
@@ -480,29 +496,34 @@ TEST_F(EditTest, TheContextMenuHasTheEditCommandsGreyedByTheState) {
         const char* name;
         int selA, selB;
         bool typed;             // something to undo
+        bool undone;            // and then undone: something to redo
         bool readOnly;
         const char* clipboard;  // null: empty
-        // Undo, Cut, Copy, Paste, Delete, Select All
-        std::array<bool, 6> enabled;
+        // Undo, Redo, Cut, Copy, Paste, Delete, Select All
+        std::array<bool, 7> enabled;
     };
-    // name                    sel      typed  r/o    clipboard  Undo   Cut    Copy   Paste  Delete All
+    // name                    sel      typed  undone r/o    clipboard  Undo   Redo   Cut    Copy   Paste  Delete All
     const Case cases[] = {
-        {"caret, empty board",  2, 2,   false, false, nullptr,   {false, false, false, false, false, true}},
-        {"selection, text",     0, 3,   true,  false, "x",       {true,  true,  true,  true,  true,  true}},
-        {"all selected",        0, -1,  false, false, "x",       {false, true,  true,  true,  true,  false}},
-        {"read-only",           0, 3,   true,  true,  "x",       {false, false, true,  false, false, true}},
+        {"caret, empty board",  2, 2,   false, false, false, nullptr,   {false, false, false, false, false, false, true}},
+        {"selection, text",     0, 3,   true,  false, false, "x",       {true,  false, true,  true,  true,  true,  true}},
+        {"all selected",        0, -1,  false, false, false, "x",       {false, false, true,  true,  true,  true,  false}},
+        {"read-only",           0, 3,   true,  false, true,  "x",       {false, false, false, true,  false, false, true}},
+        {"undone",              0, 0,   true,  true,  false, "x",       {false, true,  false, false, true,  false, false}},
+        {"undone, read-only",   0, 0,   true,  true,  true,  "x",       {false, false, false, false, false, false, false}},
     };
-    const char* names[] = {"&Undo", "", "Cu&t", "&Copy", "&Paste", "&Delete", "", "Select &All"};
+    const char* names[] = {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "",        "Cu&t\tCtrl+X",       "&Copy\tCtrl+C",
+                           "&Paste\tCtrl+V", "&Delete",       "",        "Select &All\tCtrl+A"};
     for (const Case& c : cases) {
         Make(true, "");
         if (c.typed) seam::Type("typed ");
         SetText(c.typed ? "" : "some text");
         if (c.typed) seam::Type("some text");
+        if (c.undone) Undo();
         SetSel(c.selA, c.selB);
         SendMessageA(edit, EM_SETREADONLY, c.readOnly, 0);
         PutOnClipboard(parent, c.clipboard);
         std::vector<MenuItemSeen> expected;
-        for (int i = 0, e = 0; i < 8; ++i)
+        for (int i = 0, e = 0; i < 9; ++i)
             expected.push_back({names[i], *names[i] ? c.enabled[static_cast<std::size_t>(e++)] : false});
         std::vector<MenuItemSeen> seen;
         seam::QueuePress(VK_F10, seam::Shift);
@@ -544,11 +565,139 @@ TEST_F(EditTest, TheContextMenuOpensAtThePointerAndItsItemsWork) {
     EXPECT_EQ(Text(), " beta") << "Delete";
     chooseAt(click, 'U');
     EXPECT_EQ(Text(), "alpha beta") << "Undo";
+    chooseAt(click, 'R');
+    EXPECT_EQ(Text(), " beta") << "Redo";
+    chooseAt(click, 'U');
     chooseAt(click, 'A');
     EXPECT_EQ(Sel(), std::make_pair(DWORD{0}, DWORD{10})) << "Select All";
     seam::QueuePress(VK_APPS);
     WhenMenuOpen([](HMENU) { seam::QueuePress('P'); });
     EXPECT_EQ(Text(), "alpha") << "the Menu key opens it too; Paste";
+}
+
+// EM_UNDO and EM_REDO step back and forth through the same steps, each
+// leaving the text and the selection as they were at that step: the
+// selection before the change after an undo, the caret after what it put
+// in after a redo. A new edit ends what could be redone.
+TEST_F(EditTest, RedoRetracesWhatUndoTookBack) {
+    seam::UseVirtualClock(true);
+    enum class Op { Undo, Redo, TypeX };
+    struct Step {
+        Op op;
+        bool did;  // what EM_UNDO or EM_REDO answers
+        const char* text;
+        DWORD selA, selB;
+        bool canRedo;
+    };
+    struct Scenario {
+        const char* name;
+        std::function<void()> setUp;
+        std::vector<Step> steps;
+    };
+    auto pause = [] { seam::AdvanceClock(1500); };  // ends a run of typing
+    const Scenario scenarios[] = {
+        {"runs of typing",
+         [&] { seam::Type("one"); pause(); seam::Type(" two"); pause(); seam::Type(" three"); },
+         {{Op::Undo, true,  "one two",       7, 7,   true},
+          {Op::Undo, true,  "one",           3, 3,   true},
+          {Op::Undo, true,  "",              0, 0,   true},
+          {Op::Undo, false, "",              0, 0,   true},
+          {Op::Redo, true,  "one",           3, 3,   true},
+          {Op::Redo, true,  "one two",       7, 7,   true},
+          {Op::Undo, true,  "one",           3, 3,   true},
+          {Op::Redo, true,  "one two",       7, 7,   true},
+          {Op::Redo, true,  "one two three", 13, 13, false},
+          {Op::Redo, false, "one two three", 13, 13, false}}},
+        {"a new edit ends redo",
+         [&] { seam::Type("ab"); pause(); seam::Type("cd"); },
+         {{Op::Undo,  true,  "ab",  2, 2, true},
+          {Op::TypeX, true,  "abX", 3, 3, false},
+          {Op::Redo,  false, "abX", 3, 3, false},
+          {Op::Undo,  true,  "ab",  2, 2, true},
+          {Op::Undo,  true,  "",    0, 0, true},
+          {Op::Redo,  true,  "ab",  2, 2, true},
+          {Op::Redo,  true,  "abX", 3, 3, false}}},
+        {"a paste",
+         [&] {
+             SetText("alpha");
+             SetSel(5, 5);
+             PutOnClipboard(parent, " beta");
+             SendMessageA(edit, WM_PASTE, 0, 0);
+         },
+         {{Op::Undo, true, "alpha",      5, 5,   true},
+          {Op::Redo, true, "alpha beta", 10, 10, false}}},
+        {"a whole-text replace",
+         [&] {
+             SetText("old text");
+             seam::Press('A', seam::Control);
+             SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("new"));
+         },
+         {{Op::Undo, true, "old text", 0, 8, true},
+          {Op::Redo, true, "new",      3, 3, false},
+          {Op::Undo, true, "old text", 0, 8, true}}},
+    };
+    for (const Scenario& sc : scenarios) {
+        Make(true, "");
+        sc.setUp();
+        for (std::size_t i = 0; i < sc.steps.size(); ++i) {
+            const Step& st = sc.steps[i];
+            LRESULT did = TRUE;
+            if (st.op == Op::TypeX) seam::Type("X");
+            else did = SendMessageA(edit, st.op == Op::Undo ? EM_UNDO : EM_REDO, 0, 0);
+            std::string where = std::string(sc.name) + ", step " + std::to_string(i + 1);
+            EXPECT_EQ(did != 0, st.did) << where;
+            EXPECT_EQ(Text(), st.text) << where;
+            EXPECT_EQ(Sel(), std::make_pair(st.selA, st.selB)) << where;
+            EXPECT_EQ(SendMessageA(edit, EM_CANREDO, 0, 0) != 0, st.canRedo) << where;
+        }
+    }
+    seam::UseVirtualClock(false);
+}
+
+// Past the undo budget the oldest steps are gone: what is left still undoes
+// and redoes back to the last text.
+TEST_F(EditTest, RedoAfterTheUndoBudgetDroppedTheOldestSteps) {
+    const std::string a(60000, 'a'), b(60000, 'b');
+    SetText(a);
+    constexpr int kReplaces = 100;
+    for (int i = 0; i < kReplaces; ++i) {
+        SetSel(0, -1);
+        SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>((i % 2 ? a : b).c_str()));
+    }
+    int undone = 0;
+    while (SendMessageA(edit, EM_UNDO, 0, 0)) ++undone;
+    EXPECT_LT(undone, kReplaces) << "the budget dropped nothing";
+    EXPECT_GE(undone, 20);
+    EXPECT_TRUE(Text() == (undone % 2 ? b : a)) << "each undo brought back the text before its step";
+    int redone = 0;
+    while (SendMessageA(edit, EM_REDO, 0, 0)) ++redone;
+    EXPECT_EQ(redone, undone);
+    EXPECT_TRUE(Text() == ((kReplaces - 1) % 2 ? a : b)) << "redoing all of them ends at the last text";
+    EXPECT_EQ(Sel(), std::make_pair(DWORD{60000}, DWORD{60000}));
+}
+
+// The keys from before the Ctrl letters still work, and Ctrl+Shift+Z redoes.
+TEST_F(EditTest, TheOldEditingKeysStillWork) {
+    const int shift = seam::Shift, ctrl = seam::Control, alt = seam::Alt;
+    SetText("alpha beta");
+    PutOnClipboard(parent, nullptr);
+    SetSel(0, 5);
+    seam::Press(VK_INSERT, ctrl);
+    EXPECT_EQ(ClipboardText(), "alpha") << "Ctrl+Insert copies";
+    SetSel(5, 10);
+    seam::Press(VK_DELETE, shift);
+    EXPECT_EQ(Text(), "alpha");
+    EXPECT_EQ(ClipboardText(), " beta") << "Shift+Delete cuts";
+    SetSel(0, 0);
+    seam::Press(VK_INSERT, shift);
+    EXPECT_EQ(Text(), " betaalpha") << "Shift+Insert pastes";
+    seam::Press(VK_BACK, alt);
+    EXPECT_EQ(Text(), "alpha") << "Alt+Backspace undoes";
+    EXPECT_EQ(wm::OpenPopupMenu(), nullptr);
+    seam::Press('Z', ctrl | shift);
+    EXPECT_EQ(Text(), " betaalpha") << "Ctrl+Shift+Z redoes";
+    seam::Press('Z', ctrl);
+    EXPECT_EQ(Text(), "alpha") << "Ctrl+Z undoes";
 }
 
 TEST_F(EditTest, ClipboardRoundTrip) {

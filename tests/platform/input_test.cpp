@@ -4,6 +4,7 @@
 #include <map>
 
 #include "host/host.h"
+#include "host/keys.h"
 #include "recorder.h"
 
 namespace {
@@ -303,6 +304,100 @@ TEST_F(Input, CtrlBackspaceMakesDel) {
         ASSERT_TRUE(typed) << control;
         EXPECT_EQ(typed->wParam, static_cast<WPARAM>(control ? 0x7F : 0x08));
     }
+}
+
+// A key pressed with its modifiers held, carrying the text the desktop gives
+// it (X's keyboard turns Ctrl with '[' to '~' into control codes as well).
+void PressWithText(int vk, int modifiers, const std::string& text) {
+    const std::pair<int, int> kHeld[] = {{seam::Shift, VK_SHIFT}, {seam::Control, VK_CONTROL}, {seam::Alt, VK_MENU}};
+    int held = 0;
+    for (auto [modifier, key] : kHeld)
+        if (modifiers & modifier) seam::QueueKeyDown(key, {}, held |= modifier);
+    seam::QueueKey(vk, text, modifiers);
+    for (auto [modifier, key] : kHeld)
+        if (modifiers & modifier) seam::QueueKeyUp(key, held &= ~modifier);
+    seam::PumpUntilIdle();
+}
+
+// With Control and no Alt only letters, [ \ ] ^ _, Backspace, Return and
+// Space make a character, whatever the desktop's text; with Alt too (AltGr)
+// the layout's character stands. A key of no virtual key (0) comes as text alone.
+TEST_F(Input, ControlMakesOnlyTheClassicCharacters) {
+    struct Case {
+        const char* name;
+        int vk;
+        int modifiers;
+        std::string text;      // the desktop's
+        std::string expected;  // WM_CHAR, in order
+    };
+    constexpr int kCtrl = seam::Control, kShift = seam::Shift, kAlt = seam::Alt;
+    const Case cases[] = {
+        {"Ctrl+=",           VK_OEM_PLUS,   kCtrl,          "=",                  ""},
+        {"Ctrl++",           VK_OEM_PLUS,   kCtrl | kShift, "+",                  ""},
+        {"Ctrl+-",           VK_OEM_MINUS,  kCtrl,          "-",                  ""},
+        {"Ctrl+1",           '1',           kCtrl,          "1",                  ""},
+        {"Ctrl+2",           '2',           kCtrl,          std::string(1, '\0'), ""},
+        {"Ctrl+8",           '8',           kCtrl,          "\x7f",               ""},
+        {"Ctrl+.",           VK_OEM_PERIOD, kCtrl,          ".",                  ""},
+        {"Ctrl+;",           VK_OEM_1,      kCtrl,          ";",                  ""},
+        {"Ctrl+Tab",         VK_TAB,        kCtrl,          "\t",                 ""},
+        {"Ctrl+Escape",      VK_ESCAPE,     kCtrl,          "\x1b",               ""},
+        {"Ctrl+Return",      VK_RETURN,     kCtrl,          "\r",                 "\n"},
+        {"Ctrl+Space",       VK_SPACE,      kCtrl,          std::string(1, '\0'), " "},
+        {"Ctrl+Backspace",   VK_BACK,       kCtrl,          "\b",                 "\x7f"},
+        {"Ctrl+A",           'A',           kCtrl,          "\x01",               "\x01"},
+        {"Ctrl+Shift+Z",     'Z',           kCtrl | kShift, "\x1a",               "\x1a"},
+        {"Ctrl+[",           VK_OEM_4,      kCtrl,          "\x1b",               "\x1b"},
+        {"Ctrl+\\",          VK_OEM_5,      kCtrl,          "\x1c",               "\x1c"},
+        {"Ctrl+]",           VK_OEM_6,      kCtrl,          "\x1d",               "\x1d"},
+        {"Ctrl+Shift+[",     VK_OEM_4,      kCtrl | kShift, "\x1b",               ""},
+        {"Ctrl+Shift+6",     '6',           kCtrl | kShift, "\x1e",               "\x1e"},
+        {"Ctrl+6",           '6',           kCtrl,          "6",                  ""},
+        {"Ctrl+Shift+-",     VK_OEM_MINUS,  kCtrl | kShift, "\x1f",               "\x1f"},
+        {"Ctrl+Alt+Q",       'Q',           kCtrl | kAlt,   "@",                  "@"},
+        {"Ctrl+Alt+A",       'A',           kCtrl | kAlt,   "\x01",               ""},
+        {"Ctrl and no key",  0,             kCtrl,          "\xC3\xA9",           ""},
+        {"no key",           0,             0,              "\xC3\xA9",           "\xC3\xA9"},
+        {"=",                VK_OEM_PLUS,   0,              "=",                  "="},
+        {"Return",           VK_RETURN,     0,              "\r",                 "\r"},
+    };
+    SetFocus(child);
+    for (const Case& c : cases) {
+        rec::Log().clear();
+        PressWithText(c.vk, c.modifiers, c.text);
+        std::string typed;
+        for (const rec::Call& call : rec::Log())
+            if (call.msg == WM_CHAR || call.msg == WM_SYSCHAR) typed += static_cast<char>(call.wParam);
+        EXPECT_EQ(typed, c.expected) << c.name;
+    }
+}
+
+// Qt names a key by what it types with Shift; the virtual key is the key's.
+TEST(HostKeys, AShiftedSymbolIsTheKeyThatCarriesIt) {
+    EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_AsciiCircum, Qt::ShiftModifier), '6');
+    EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Underscore, Qt::ShiftModifier), VK_OEM_MINUS);
+    EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Plus, Qt::ShiftModifier), VK_OEM_PLUS);
+    EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Plus, Qt::KeypadModifier), VK_ADD);
+}
+
+// Ctrl let go while another window of the desktop had the keyboard (the file
+// chooser Ctrl+S opened) never came to us: once the keyboard is back, the
+// desktop's word counts, and the next letter is a letter.
+TEST_F(Input, AModifierLetGoElsewhereIsUpOnReturn) {
+    SetFocus(child);
+    seam::KeyDown(VK_CONTROL, {}, seam::Control);
+    seam::KeyDown(VK_SHIFT, {}, seam::Control | seam::Shift);
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    seam::QueueActivate(nullptr);  // away; the releases go to the other window
+    seam::QueueActivate(top);
+    seam::PumpUntilIdle();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    rec::Log().clear();
+    seam::Key('T', "t");
+    const rec::Call* typed = Last(WM_CHAR);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->wParam, static_cast<WPARAM>('t'));
 }
 
 TEST_F(Input, TheKeyStateFollowsTheQueueNotTheKeyboard) {

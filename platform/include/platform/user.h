@@ -155,6 +155,39 @@ BOOL DestroyIcon(HICON icon);
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND hwnd);
 
+// ---------------------------------------------------------------- accelerators
+
+// An accelerator table maps keys to commands. A virtual-key entry (FVIRTKEY)
+// matches WM_KEYDOWN and WM_SYSKEYDOWN of that key with exactly the Shift,
+// Ctrl and Alt it names held; any other entry is a character, matched against
+// WM_CHAR (WM_SYSCHAR with FALT).
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+
+struct ACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+typedef ACCEL* LPACCEL;
+
+// From an ACCELERATORS resource, by number; loading one again gives the same table.
+HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+HACCEL CreateAcceleratorTableA(LPACCEL entries, int count);
+// The table's entries, up to count of them; with no buffer, how many it has.
+int CopyAcceleratorTableA(HACCEL table, LPACCEL entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+// Sends window the command of the key msg holds: WM_COMMAND (WM_SYSCOMMAND
+// for an item of the window menu) with 1 in HIWORD(wParam). A command on the
+// window's menu is first given WM_INITMENU and WM_INITMENUPOPUP as if the menu
+// were opened, and is not sent if that leaves its item greyed. Nonzero when
+// the key was an accelerator: the caller then neither translates nor
+// dispatches it.
+int TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
+
 // ---------------------------------------------------------------- virtual keys
 
 #define VK_LBUTTON 0x01
@@ -306,6 +339,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 #define EM_EMPTYUNDOBUFFER 0x00CD
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+// As the rich edit control has them: the step undo took back, done again.
+#define EM_REDO (WM_USER + 84)
+#define EM_CANREDO (WM_USER + 85)
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200

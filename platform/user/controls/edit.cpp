@@ -401,18 +401,17 @@ void OnChar(View& v, WPARAM ch) {
     case 0x16: Paste(v, ClipboardText(v.hwnd)); return;                  // Ctrl+V
     case 0x18: Cut(v); return;                                           // Ctrl+X
     case 0x19: UndoOrRedo(v, true); return;                              // Ctrl+Y
-    case 0x1A: UndoOrRedo(v, false); return;                             // Ctrl+Z
+    case 0x1A: UndoOrRedo(v, GetKeyState(VK_SHIFT) < 0); return;         // Ctrl+Z, Ctrl+Shift+Z redoes
     case 0x08: Backspace(v, false); return;
     case 0x7F: Backspace(v, true); return;  // Ctrl+Backspace
     case '\r':
-    case '\n':
         if (v.multiline) ReplaceSelection(v, std::string(v.doc.LineEnding()), ChangeKind::Typing);
         return;
     case '\t':
         if (v.multiline) ReplaceSelection(v, "\t", ChangeKind::Typing);
         return;
     default:
-        if (ch < 0x20 || ch > 0xFF) return;
+        if (ch < 0x20 || ch > 0xFF) return;  // Ctrl+Return's LF and the other control codes insert nothing
         ReplaceSelection(v, std::string(1, static_cast<char>(ch)), ChangeKind::Typing);
         return;
     }
@@ -512,16 +511,17 @@ void OnContextMenu(View& v, LPARAM lParam) {
         const char* text;
         bool enabled;
     };
-    // command     text            enabled
+    // command     text                    enabled
     const Item items[] = {
-        {WM_UNDO,      "&Undo",        editable && v.doc.CanUndo()},
-        {0,            nullptr,        false},
-        {WM_CUT,       "Cu&t",         editable && selection && !hidden},
-        {WM_COPY,      "&Copy",        selection && !hidden},
-        {WM_PASTE,     "&Paste",       editable && IsClipboardFormatAvailable(CF_TEXT)},
-        {WM_CLEAR,     "&Delete",      editable && selection},
-        {0,            nullptr,        false},
-        {EM_SETSEL,    "Select &All",  v.doc.Length() > 0 && !all},
+        {WM_UNDO,      "&Undo\tCtrl+Z",        editable && v.doc.CanUndo()},
+        {EM_REDO,      "&Redo\tCtrl+Y",        editable && v.doc.CanRedo()},
+        {0,            nullptr,                false},
+        {WM_CUT,       "Cu&t\tCtrl+X",         editable && selection && !hidden},
+        {WM_COPY,      "&Copy\tCtrl+C",        selection && !hidden},
+        {WM_PASTE,     "&Paste\tCtrl+V",       editable && IsClipboardFormatAvailable(CF_TEXT)},
+        {WM_CLEAR,     "&Delete",              editable && selection},
+        {0,            nullptr,                false},
+        {EM_SETSEL,    "Select &All\tCtrl+A",  v.doc.Length() > 0 && !all},
     };
     HMENU menu = CreatePopupMenu();
     for (const Item& item : items) {
@@ -791,6 +791,10 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: return OnKillFocus(v);
     case WM_KEYDOWN: OnKeyDown(v, wParam); return 0;
     case WM_CHAR: OnChar(v, wParam); return 0;
+    case WM_SYSCHAR:
+        // Alt+Backspace is the old key for undo.
+        if (wParam == VK_BACK && ((lParam >> 29) & 1)) return UndoOrRedo(v, false), 0;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN: OnLButtonDown(v, wParam, lParam); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(v, lParam); return 0;
     case WM_MOUSEMOVE: OnMouseMove(v, lParam); return 0;
@@ -807,8 +811,10 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL: return OnSetSel(v, wParam, lParam);
     case EM_SCROLLCARET: ScrollToCaret(v); return TRUE;
     case EM_CANUNDO: return v.doc.CanUndo();
+    case EM_CANREDO: return v.doc.CanRedo();
     case EM_UNDO:
     case WM_UNDO: return UndoOrRedo(v, false);
+    case EM_REDO: return UndoOrRedo(v, true);
     case EM_EMPTYUNDOBUFFER: v.doc.EmptyUndo(); return 0;
     case EM_REPLACESEL: return OnReplaceSel(v, wParam, lParam);
     case EM_LIMITTEXT: v.limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE; return 0;

@@ -27,6 +27,11 @@ std::optional<int> TakeQuit();
 // (IsDialogMessageA); with a slot given, every pump does so with the handle
 // the slot holds at that moment. Null turns it off, and so does Reset.
 void PumpThroughDialog(const HWND* dialog);
+// The program's loop gives every message its modeless dialog leaves to its
+// accelerator table (TranslateAcceleratorA for window) and skips one it
+// takes; null turns it off, and so does Reset. Modal loops (menus, message
+// boxes) never do.
+void PumpThroughAccelerators(HWND window, HACCEL table);
 // Drops what a test left behind: queued messages, a pending quit, windows.
 void Reset();
 
@@ -61,7 +66,7 @@ void Type(const std::string& text);
 // A key pressed with its modifiers held (each pressed before and released
 // after it), carrying the text the desktop really sends for it: Delete
 // 0x7F, Backspace and Ctrl+Backspace 0x08, Ctrl+letter its control code,
-// arrows and function keys none.
+// = - . ; their US characters whatever is held, arrows and function keys none.
 void Press(int vk, int modifiers = 0);
 // The same, left for whichever message loop runs next.
 void QueuePress(int vk, int modifiers = 0);
