@@ -8,6 +8,16 @@ cMainWnd theMainWnd;
 HINSTANCE hInst = nullptr;
 HWND hFindDlg = nullptr;
 
+void HandleMessage(HWND mainWindow, MSG& msg) {
+    static HACCEL mainKeys = LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(1));
+    static HACCEL findKeys = LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(2));
+    bool inFind = hFindDlg && (msg.hwnd == hFindDlg || IsChild(hFindDlg, msg.hwnd));
+    if (TranslateAcceleratorA(mainWindow, inFind ? findKeys : mainKeys, &msg)) return;
+    if (IsDialogMessageA(hFindDlg, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
 bool WINAPI AnswerWithoutWindow(LPCSTR cmdLine) { return AnswerInfoRequest(cmdLine); }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
@@ -24,10 +34,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
 
     MSG msg{};
     while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (!IsDialogMessageA(hFindDlg, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        HandleMessage(theMainWnd.hwnd, msg);
         // Once nothing waits, the drawing is on the screen: the status bar
         // follows it there, off the key's way.
         MSG next;

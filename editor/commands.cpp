@@ -24,6 +24,7 @@ enum : WORD {
     kToolBar = 11858,
     kStatusBar = 11859,
     kWrapText = 11860,
+    kRedo = 11861,
     kSelectAll = 11862,
     kFindPrevious = 11863,
 };
@@ -41,6 +42,7 @@ const Route kRoutes[] = {
     {kPageSetup, &cMainWnd::DoPageSetup},
     {kPrint, &cMainWnd::DoPrint},
     {kUndo, &cMainWnd::DoUndo},
+    {kRedo, &cMainWnd::DoRedo},
     {kCut, &cMainWnd::DoCut},
     {kCopy, &cMainWnd::DoCopy},
     {kPaste, &cMainWnd::DoPaste},
@@ -82,6 +84,7 @@ void cMainWnd::OnInitMenu() {
     HMENU menu = GetMenu(hwnd);
     BOOL pasteAvailable = IsClipboardFormatAvailable(CF_TEXT);
     LRESULT canUndo = SendMessageA(editBox.hwnd, EM_CANUNDO, 0, 0);
+    LRESULT canRedo = SendMessageA(editBox.hwnd, EM_CANREDO, 0, 0);
     DWORD start = 0, end = 0;
     SendMessageA(editBox.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     CheckMenuItem(menu, kToolBar, Checked(bToolbarVisible));
@@ -89,6 +92,7 @@ void cMainWnd::OnInitMenu() {
     CheckMenuItem(menu, kWrapText, Checked(bWrapText));
     EnableMenuItem(menu, kPaste, Enabled(pasteAvailable != 0));
     EnableMenuItem(menu, kUndo, Enabled(canUndo != 0));
+    EnableMenuItem(menu, kRedo, Enabled(canRedo != 0));
     EnableMenuItem(menu, kCut, Enabled(start != end));
     EnableMenuItem(menu, kCopy, Enabled(start != end));
     // As in the edit control's own menu: nothing to select, or all of it already.
@@ -97,6 +101,7 @@ void cMainWnd::OnInitMenu() {
 }
 
 void cMainWnd::DoUndo() { SendMessageA(editBox.hwnd, WM_UNDO, 0, 0); }
+void cMainWnd::DoRedo() { SendMessageA(editBox.hwnd, EM_REDO, 0, 0); }
 void cMainWnd::DoCut() { SendMessageA(editBox.hwnd, WM_CUT, 0, 0); }
 void cMainWnd::DoCopy() { SendMessageA(editBox.hwnd, WM_COPY, 0, 0); }
 void cMainWnd::DoPaste() { SendMessageA(editBox.hwnd, WM_PASTE, 0, 0); }

@@ -46,6 +46,7 @@ public:
     void OnInitMenu();
     void OnEditNotify(WORD code);
     void DoUndo();
+    void DoRedo();
     void DoCut();
     void DoCopy();
     void DoPaste();
@@ -92,6 +93,8 @@ public:
     void FindPrevious();
     void OnFindMsg(const FINDREPLACEA* fr);
     void SearchText(DWORD flags);
+    bool PressFindNextInDialog(bool upward);
+    bool findUpward = false;  // while Shift+F3 presses the dialog's Find Next
 
     // The About box (about/about.cpp).
     void ShowAbout();

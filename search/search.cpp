@@ -107,19 +107,31 @@ void cMainWnd::ShowFind() {
 }
 
 void cMainWnd::FindNext() {
+    if (PressFindNextInDialog(false)) return;
     if (findWhat[0]) SearchText(findReplace.Flags);
     else ShowFind();
 }
 
 // The last search again, upward; the dialog's direction stays as it was.
 void cMainWnd::FindPrevious() {
+    if (PressFindNextInDialog(true)) return;
     if (findWhat[0]) SearchText(findReplace.Flags & ~static_cast<DWORD>(FR_DOWN));
     else ShowFind();
 }
 
+// F3 in the Find dialog is its Find Next button: what its box holds now is
+// searched for, and kept for the next time.
+bool cMainWnd::PressFindNextInDialog(bool upward) {
+    if (!hFindDlg || GetActiveWindow() != hFindDlg) return false;
+    findUpward = upward;
+    SendMessageA(hFindDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    findUpward = false;
+    return true;
+}
+
 void cMainWnd::OnFindMsg(const FINDREPLACEA* fr) {
     if (!fr) return;
-    if (fr->Flags & FR_FINDNEXT) SearchText(fr->Flags);
+    if (fr->Flags & FR_FINDNEXT) SearchText(findUpward ? fr->Flags & ~static_cast<DWORD>(FR_DOWN) : fr->Flags);
     else if (fr->Flags & FR_DIALOGTERM) hFindDlg = nullptr;
 }
 
