@@ -177,21 +177,22 @@ TEST_F(Accelerators, AMenuCommandIsReadiedAsIfTheMenuOpened) {
     struct Case {
         const char* name;
         int vk;
+        int modifiers;
         bool capture;
         std::vector<std::string> trace;
         HMENU popup;
         int position;
     };
     const Case cases[] = {
-        {"New, on File", 'N', false, {"main:0x0116", "main:0x0117", "main:0x0111"}, GetSubMenu(bar, 0), 0},
-        {"Copy, on Edit", 'C', false, {"main:0x0116", "main:0x0117", "main:0x0111"}, GetSubMenu(bar, 1), 1},
-        {"Redo, on no menu", 'Y', false, {"main:0x0111"}, nullptr, 0},
-        {"New, captured", 'N', true, {"main:0x0111"}, nullptr, 0},
+        {"New, on File", 'N', kCtrl, false, {"main:0x0116", "main:0x0117", "main:0x0111"}, GetSubMenu(bar, 0), 0},
+        {"Copy, on Edit", 'C', kCtrl, false, {"main:0x0116", "main:0x0117", "main:0x0111"}, GetSubMenu(bar, 1), 1},
+        {"Find Previous, on no menu", VK_F3, kShift, false, {"main:0x0111"}, nullptr, 0},
+        {"New, captured", 'N', kCtrl, true, {"main:0x0111"}, nullptr, 0},
     };
     for (const Case& c : cases) {
         if (c.capture) SetCapture(child);
         rec::Log().clear();
-        seam::Press(c.vk, kCtrl);
+        seam::Press(c.vk, c.modifiers);
         if (c.capture) ReleaseCapture();
         EXPECT_EQ(rec::Trace({{top, "main"}}, {WM_INITMENU, WM_INITMENUPOPUP, WM_COMMAND}), c.trace) << c.name;
         if (!c.popup) continue;
