@@ -160,5 +160,7 @@ bool cMainWnd::SaveFile() {
     }
     UpdateTitle();
     modified = 0;
+    // What is saved is where an undo stops, not in the middle of a run of typing.
+    SendMessageA(editBox.hwnd, EM_SETMODIFY, FALSE, 0);
     return true;
 }

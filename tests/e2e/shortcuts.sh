@@ -18,7 +18,7 @@ sleep 0.5
 # Ctrl with a digit, a sign, Return or Tab: nothing typed.
 keys ctrl+End
 keys ctrl+equal ctrl+plus ctrl+minus ctrl+1 ctrl+period ctrl+semicolon ctrl+Return ctrl+Tab
-[[ $(copy_all) == $'one two\nthree two\nfour two\n' ]] || fail "Ctrl with other keys typed: '$(clipboard)'"
+[[ $(copy_all) == $'one two\nthree two\nfour two' ]] || fail "Ctrl with other keys typed: '$(clipboard)'"
 
 # Ctrl+S writes the named file there and then, no chooser.
 keys ctrl+End
@@ -30,7 +30,7 @@ for ((i = 0; i < 20; i++)); do [[ $(cat "$work/a.txt") == $'one two\nthree two\n
 
 # Ctrl+Z takes the typing back, Ctrl+Y and Ctrl+Shift+Z put it back.
 keys ctrl+z
-[[ $(copy_all) == $'one two\nthree two\nfour two\n' ]] || fail "Ctrl+Z left '$(clipboard)'"
+[[ $(copy_all) == $'one two\nthree two\nfour two' ]] || fail "Ctrl+Z left '$(clipboard)'"
 keys ctrl+y
 [[ $(copy_all) == $'one two\nthree two\nfour two\nfive' ]] || fail "Ctrl+Y left '$(clipboard)'"
 keys ctrl+z ctrl+shift+z

@@ -135,6 +135,17 @@ TEST_F(FilesTest, SaveAsWritesTheTextAndNamesTheDocument) {
     EXPECT_TRUE(seam::MessageBoxCalls().empty());
 }
 
+TEST_F(FilesTest, UndoAfterASaveStopsAtWhatWasSaved) {
+    fs::path p = dir / "run.txt";
+    WriteAll(p, "");
+    Open(p);
+    Type("abc");
+    SendMessageA(main.hwnd, WM_COMMAND, 11844, 0);
+    Type("def");
+    SendMessageA(main.hwnd, WM_COMMAND, 11850, 0);  // Undo
+    EXPECT_EQ(Text(), "abc") << "one run of typing, cut where it was saved";
+}
+
 TEST_F(FilesTest, YesAtThePromptSavesAndThenLetsGo) {
     Type("worth keeping");
     fs::path p = dir / "kept.txt";

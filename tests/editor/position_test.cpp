@@ -109,6 +109,16 @@ TEST_F(StatusPositionTest, FollowsTheCaretThroughTypingMovingAndSelecting) {
     EXPECT_EQ(Shown(), "Ln 3, Col 1");
 }
 
+TEST_F(StatusPositionTest, FollowingTheCaretLeavesARunOfTypingOneUndoStep) {
+    for (const char* key : {"a", "b", "c"}) {
+        seam::Type(key);
+        main.TrackCaret();
+    }
+    EXPECT_EQ(Shown(), "Ln 1, Col 4");
+    SendMessageA(main.editBox.hwnd, WM_UNDO, 0, 0);
+    EXPECT_EQ(GetWindowTextLengthA(main.editBox.hwnd), 0) << "the run undid as one";
+}
+
 TEST_F(StatusPositionTest, AHiddenBarIsBroughtUpToDateWhenShown) {
     SendMessageA(main.hwnd, WM_COMMAND, 11859, 0);  // Status Bar off
     seam::Type("ab\rcd");

@@ -369,7 +369,7 @@ TEST_F(EditTest, UndoStepsAndRedo) {
 
 // What one Ctrl+Z takes back after two runs of three keys with something
 // between them: one step when nothing ended the run, else the second run.
-TEST_F(EditTest, RunsOfKeysUndoAsOneStepUntilAPauseAMoveFocusLossOrARead) {
+TEST_F(EditTest, RunsOfKeysUndoAsOneStepUntilAPauseAMoveFocusLossOrASave) {
     seam::UseVirtualClock(true);
     struct Run {
         const char* name;
@@ -394,14 +394,15 @@ TEST_F(EditTest, RunsOfKeysUndoAsOneStepUntilAPauseAMoveFocusLossOrARead) {
         {"a pause",      [] { seam::AdvanceClock(1500); },                      true},
         {"a move",       [] { seam::Press(VK_LEFT); seam::Press(VK_RIGHT); },   true},
         {"focus lost",   [this] { SetFocus(parent); SetFocus(edit); },          true},
-        {"a whole read", [this] { Text(); },                                    true},
+        {"a read",       [this] { Text(); },                                    false},
+        {"saved",        [this] { SendMessageA(edit, EM_SETMODIFY, FALSE, 0); }, true},
     };
     for (const Run& run : runs) {
         for (const Between& between : betweens) {
             SetText("alpha beta gamma");
             SetSel(run.caret, run.caret);
             for (int i = 0; i < 3; ++i) run.key(i), seam::AdvanceClock(100);
-            between.action();  // the text is not read before: a read ends the run
+            between.action();
             for (int i = 0; i < 3; ++i) run.key(i), seam::AdvanceClock(100);
             ASSERT_EQ(Text(), run.afterBoth) << run.name << ", " << between.name;
             Undo();

@@ -637,7 +637,6 @@ LRESULT OnSetText(View& v, LPARAM lParam) {
 LRESULT OnGetText(View& v, WPARAM size, LPARAM lParam) {
     char* out = reinterpret_cast<char*>(lParam);
     if (!out || size == 0) return 0;
-    v.doc.BreakUndoGroup();  // what was read (and saved, say) is where undo stops
     std::size_t n = std::min<std::size_t>(size - 1, v.doc.Length());
     std::memcpy(out, v.doc.Text().data(), n);
     out[n] = '\0';
@@ -826,7 +825,10 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
         return RowOf(v, static_cast<std::intptr_t>(wParam) < 0 ? v.SelStart() : static_cast<std::size_t>(wParam));
     case EM_LINELENGTH: return OnLineLength(v, wParam);
     case EM_GETMODIFY: return v.modified;
-    case EM_SETMODIFY: v.modified = wParam != 0; return 0;
+    case EM_SETMODIFY:
+        v.modified = wParam != 0;
+        if (!v.modified) v.doc.BreakUndoGroup();  // saved: an undo stops here
+        return 0;
     case WM_CUT: Cut(v); return 0;
     case WM_COPY: Copy(v); return 0;
     case WM_PASTE: Paste(v, ClipboardText(hwnd)); return 0;
