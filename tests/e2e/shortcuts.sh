@@ -28,6 +28,13 @@ for ((i = 0; i < 20; i++)); do [[ $(cat "$work/a.txt") == $'one two\nthree two\n
 [[ $(cat "$work/a.txt") == $'one two\nthree two\nfour two\nfive' ]] || fail "Ctrl+S wrote '$(cat "$work/a.txt")'"
 [[ -z $(find_named 'Save File As') ]] || fail "Ctrl+S on a named file asked for a name"
 
+# Ctrl+O on the saved text shows the chooser at once; cancelled, nothing changes.
+keys ctrl+o
+wait_named 'OpenFile' || fail "Ctrl+O showed no chooser"
+sleep 0.5
+keys Escape
+gone_named 'OpenFile' || fail "Escape left the chooser open"
+
 # Ctrl+Z takes the typing back, Ctrl+Y and Ctrl+Shift+Z put it back.
 keys ctrl+z
 [[ $(copy_all) == $'one two\nthree two\nfour two' ]] || fail "Ctrl+Z left '$(clipboard)'"
@@ -59,13 +66,6 @@ keys ctrl+End shift+F3
 xdotool type --delay 30 "3"
 [[ $(copy_all) == $'one 1\nthree 2\nfour 3\nfive' ]] || fail "Shift+F3 did not find the last match upward: '$(clipboard)'"
 [[ -z $(find_named '^Find$') ]] || fail "F3 or Shift+F3 opened the dialog"
-
-# Ctrl+O shows the chooser; cancelled, nothing changes.
-keys ctrl+o
-wait_named 'OpenFile' || fail "Ctrl+O showed no chooser"
-sleep 0.5
-keys Escape
-gone_named 'OpenFile' || fail "Escape left the chooser open"
 
 # Ctrl+Q with a changed text asks first; Cancel keeps the program.
 activate "$id"
