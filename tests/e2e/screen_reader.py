@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads Quillet through AT-SPI as a screen reader does: the main window by
-its caption, the edit area's text and caret after typing, the File menu's
-items, and the save prompt's text and buttons; and hears the text and caret
+its caption, the edit area's text and caret after typing, the caret's place in
+the status bar, the File menu's items and their shortcuts, and the save
+prompt's text and buttons; and hears the text, the caret and the status bar
 change as events. Keys are typed with xdotool, like a person.
 
 Usage: screen_reader.py   (DISPLAY and the AT-SPI bus set up by the caller)
@@ -69,7 +70,7 @@ def top_level(name, roles, seconds=5):
     return None
 
 
-heard = {"insert": "", "caret": [], "focus": [], "added": []}
+heard = {"insert": "", "caret": [], "focus": [], "added": [], "names": []}
 
 
 def on_event(event):
@@ -88,6 +89,8 @@ def hear(event):
         heard["caret"].append(event.detail1)
     elif event.type.startswith("object:state-changed:focused") and event.detail1:
         heard["focus"].append((event.source.getRole(), event.source.name))
+    elif event.type.startswith("object:property-change:accessible-name"):
+        heard["names"].append((event.source.getRole(), event.source.name))
     elif event.type.startswith("object:children-changed:add"):
         heard["added"].append(event.any_data.getRole() if event.any_data else None)
 
@@ -110,7 +113,8 @@ def main():
     editable = text.queryEditableText()
 
     pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:text-caret-moved",
-                                           "object:state-changed:focused", "object:children-changed:add")
+                                           "object:state-changed:focused", "object:children-changed:add",
+                                           "object:property-change:accessible-name")
     listen_while(lambda: (typed("Hello world"), keys("Left", "Left")))
     contents = editable.getText(0, -1)
     check(contents == "Hello world", "the text reads %r" % contents)
@@ -142,6 +146,11 @@ def main():
         action = title.queryAction()
         bindings = [action.getKeyBinding(i) for i in range(action.nActions)]
         check(any("F" in b for b in bindings), "File's key binding reads %r" % bindings)
+    new_item = children(file_menu)[0] if file_menu else None
+    if new_item:
+        action = new_item.queryAction()
+        bindings = [action.getKeyBinding(i) for i in range(action.nActions)]
+        check(any(b.endswith("Ctrl+N") for b in bindings), "New's shortcut reads %r" % bindings)
 
     # Moving through a menu by keyboard is heard item by item; leaving it
     # gives the text the focus back.
@@ -155,7 +164,13 @@ def main():
     toolbar = find(window, pyatspi.ROLE_TOOL_BAR)
     buttons = [c.name for c in children(toolbar)] if toolbar else []
     check(buttons == ["New", "Open", "Save", "Print", "Cut", "Copy", "Paste"], "the toolbar reads %r" % buttons)
-    check(find(window, pyatspi.ROLE_STATUS_BAR) is not None, "no status bar")
+    status = find(window, pyatspi.ROLE_STATUS_BAR)
+    if check(status is not None, "no status bar"):
+        check(status.name == "Ln 1, Col 10", "the status bar reads %r" % status.name)
+        heard["names"].clear()
+        listen_while(lambda: keys("Home"))
+        check((pyatspi.ROLE_STATUS_BAR, "Ln 1, Col 1") in heard["names"],
+              "the caret's new place was not heard from the status bar: %r" % heard["names"])
 
     # New on the changed text asks; the prompt is read and then cancelled.
     keys("alt+f", "n")
