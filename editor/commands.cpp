@@ -135,7 +135,7 @@ void cMainWnd::RecreateEditBox() {
     editBox.hwnd = nullptr;
     CreateEditControl();
     SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(textCache));
-    caretSeen = CaretSeen{0, 0, 0, true};  // the new control's selection has no history
+    caretSeen.stale = true;  // a new control
     LayoutChildren(client.right, client.bottom);
     // Typing goes on in the new control, not into nothing.
     if (hadFocus) SetFocus(editBox.hwnd);

@@ -102,11 +102,11 @@ public:
     // The caret's line and column in the status bar (position.cpp); the
     // main loop calls it whenever its queue runs empty.
     void TrackCaret();
-    // The selection last seen, and whether the text changed since.
+    // The caret last shown, and whether the text changed since.
     struct CaretSeen {
-        DWORD start, end, caret;
+        DWORD caret;
         bool stale;
-    } caretSeen{0, 0, 0, true};
+    } caretSeen{0, true};
 
 private:
     LRESULT OnCreate();

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include <cstring>
+
 #include "host/host.h"
 
 namespace host {
@@ -59,6 +61,21 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers) {
     }
     for (const Row& row : kRows)
         if (row.qt == key) return row.vk;
+    return 0;
+}
+
+int LetterKeyAt(unsigned keycode) {
+    // The letter rows by their evdev codes (xkb keycodes are those plus 8).
+    static constexpr struct {
+        unsigned first;
+        const char* letters;
+    } kRows[] = {{16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
+    if (keycode < 8) return 0;
+    unsigned code = keycode - 8;
+    for (const auto& row : kRows) {
+        unsigned length = static_cast<unsigned>(std::strlen(row.letters));
+        if (code >= row.first && code < row.first + length) return row.letters[code - row.first];
+    }
     return 0;
 }
 

@@ -236,6 +236,8 @@ private:
     void PostKey(Event::Type type, QKeyEvent* e) {
         Event ev = Base(type);
         ev.vk = VirtualKeyFromQt(e->key(), e->modifiers());
+        if (ev.vk == 0 && (CurrentPlatform() == Platform::X11 || CurrentPlatform() == Platform::Wayland))
+            ev.vk = LetterKeyAt(e->nativeScanCode());
         ev.scanCode = static_cast<int>(e->nativeScanCode() & 0xFF);
         ev.autoRepeat = e->isAutoRepeat();
         ev.modifiers = Modifiers(e->modifiers());

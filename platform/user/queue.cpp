@@ -300,7 +300,8 @@ std::string FallbackKeyText(int vk, bool shift) {
 
 // With Control (and no Alt) the classic keyboard makes a character of only
 // these keys, whatever the layout's text for them: Ctrl+= or Ctrl+1 types
-// nothing, and Ctrl+Return is LF.
+// nothing, and Ctrl+Return is LF. Its Ctrl+Space space is left out: a
+// desktop editor types nothing there.
 std::string ControlKeyText(int vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 1));
     int code = 0;
@@ -312,7 +313,6 @@ std::string ControlKeyText(int vk, bool shift) {
     case VK_OEM_MINUS: code = shift ? 0x1F : 0; break;   // _
     case VK_BACK: code = 0x7F; break;
     case VK_RETURN: code = '\n'; break;
-    case VK_SPACE: code = ' '; break;
     default: break;
     }
     return code ? std::string(1, static_cast<char>(code)) : std::string();

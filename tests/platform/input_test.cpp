@@ -319,8 +319,8 @@ void PressWithText(int vk, int modifiers, const std::string& text) {
     seam::PumpUntilIdle();
 }
 
-// With Control and no Alt only letters, [ \ ] ^ _, Backspace, Return and
-// Space make a character, whatever the desktop's text; with Alt too (AltGr)
+// With Control and no Alt only letters, [ \ ] ^ _, Backspace and Return
+// make a character, whatever the desktop's text; with Alt too (AltGr)
 // the layout's character stands. A key of no virtual key (0) comes as text alone.
 TEST_F(Input, ControlMakesOnlyTheClassicCharacters) {
     struct Case {
@@ -343,7 +343,7 @@ TEST_F(Input, ControlMakesOnlyTheClassicCharacters) {
         {"Ctrl+Tab",         VK_TAB,        kCtrl,          "\t",                 ""},
         {"Ctrl+Escape",      VK_ESCAPE,     kCtrl,          "\x1b",               ""},
         {"Ctrl+Return",      VK_RETURN,     kCtrl,          "\r",                 "\n"},
-        {"Ctrl+Space",       VK_SPACE,      kCtrl,          std::string(1, '\0'), " "},
+        {"Ctrl+Space",       VK_SPACE,      kCtrl,          std::string(1, '\0'), ""},
         {"Ctrl+Backspace",   VK_BACK,       kCtrl,          "\b",                 "\x7f"},
         {"Ctrl+A",           'A',           kCtrl,          "\x01",               "\x01"},
         {"Ctrl+Shift+Z",     'Z',           kCtrl | kShift, "\x1a",               "\x1a"},
@@ -378,6 +378,17 @@ TEST(HostKeys, AShiftedSymbolIsTheKeyThatCarriesIt) {
     EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Underscore, Qt::ShiftModifier), VK_OEM_MINUS);
     EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Plus, Qt::ShiftModifier), VK_OEM_PLUS);
     EXPECT_EQ(host::VirtualKeyFromQt(Qt::Key_Plus, Qt::KeypadModifier), VK_ADD);
+}
+
+// A Cyrillic or Greek letter key is the US letter at its place (xkb keycodes).
+TEST(HostKeys, ALetterKeyOfAnyLayoutIsTheLetterAtItsPlace) {
+    EXPECT_EQ(host::LetterKeyAt(24), 'Q');  // first of the top row
+    EXPECT_EQ(host::LetterKeyAt(39), 'S');
+    EXPECT_EQ(host::LetterKeyAt(46), 'L');  // last of the middle row
+    EXPECT_EQ(host::LetterKeyAt(58), 'M');
+    EXPECT_EQ(host::LetterKeyAt(10), 0) << "the 1 key";
+    EXPECT_EQ(host::LetterKeyAt(47), 0) << "the key after L";
+    EXPECT_EQ(host::LetterKeyAt(0), 0);
 }
 
 // Ctrl let go while another window of the desktop had the keyboard (the file

@@ -342,6 +342,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // As the rich edit control has them: the step undo took back, done again.
 #define EM_REDO (WM_USER + 84)
 #define EM_CANREDO (WM_USER + 85)
+// The caret, and lines as the file has them, whatever the wrapping.
+#define EM_SETCARETINDEX 0x1511
+#define EM_GETCARETINDEX 0x1512
+#define EM_FILELINEFROMCHAR 0x1513
+#define EM_FILELINEINDEX 0x1514
+#define EM_GETFILELINE 0x1516
+#define EM_GETFILELINECOUNT 0x1517
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200

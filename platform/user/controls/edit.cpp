@@ -405,7 +405,9 @@ void OnChar(View& v, WPARAM ch) {
     case 0x08: Backspace(v, false); return;
     case 0x7F: Backspace(v, true); return;  // Ctrl+Backspace
     case '\r':
-        if (v.multiline) ReplaceSelection(v, std::string(v.doc.LineEnding()), ChangeKind::Typing);
+        if (!v.multiline) return;
+        ReplaceSelection(v, std::string(v.doc.LineEnding()), ChangeKind::Typing);
+        v.doc.BreakUndoGroup();  // a line typed is one undo step
         return;
     case '\t':
         if (v.multiline) ReplaceSelection(v, "\t", ChangeKind::Typing);
@@ -733,6 +735,32 @@ LRESULT OnLineIndex(View& v, WPARAM line) {
     return static_cast<LRESULT>(v.rows[static_cast<std::size_t>(row)].start);
 }
 
+// The file lines: line ends alone part them, however the rows wrap.
+LRESULT OnFileLineFromChar(View& v, WPARAM offset) {
+    auto at = static_cast<std::intptr_t>(offset);
+    std::size_t from = at < 0 ? v.SelStart() : std::min(static_cast<std::size_t>(at), v.doc.Length());
+    return static_cast<LRESULT>(v.doc.LineOf(from));
+}
+
+LRESULT OnFileLineIndex(View& v, WPARAM line) {
+    auto wanted = static_cast<std::intptr_t>(line);
+    std::size_t index = wanted < 0 ? v.doc.LineOf(v.caret) : static_cast<std::size_t>(wanted);
+    if (index >= v.doc.LineCount()) return -1;
+    return static_cast<LRESULT>(v.doc.LineStart(index));
+}
+
+// The first WORD of the buffer holds its size; the line comes without a NUL.
+LRESULT OnGetFileLine(View& v, WPARAM line, LPARAM lParam) {
+    char* out = reinterpret_cast<char*>(lParam);
+    if (!out || line >= v.doc.LineCount()) return 0;
+    WORD room;
+    std::memcpy(&room, out, sizeof room);
+    std::size_t start = v.doc.LineStart(line);
+    std::size_t n = std::min<std::size_t>(room, v.doc.LineEnd(line) - start);
+    std::memcpy(out, v.doc.Text().data() + start, n);
+    return static_cast<LRESULT>(n);
+}
+
 LRESULT OnLineLength(View& v, WPARAM offset) {
     auto at = static_cast<std::intptr_t>(offset);
     if (at < 0) {
@@ -824,6 +852,12 @@ LRESULT Dispatch(View& v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINEFROMCHAR:
         return RowOf(v, static_cast<std::intptr_t>(wParam) < 0 ? v.SelStart() : static_cast<std::size_t>(wParam));
     case EM_LINELENGTH: return OnLineLength(v, wParam);
+    case EM_GETCARETINDEX: return static_cast<LRESULT>(v.caret);
+    case EM_SETCARETINDEX: MoveCaret(v, std::min<std::size_t>(wParam, v.doc.Length()), false); return 0;
+    case EM_FILELINEFROMCHAR: return OnFileLineFromChar(v, wParam);
+    case EM_FILELINEINDEX: return OnFileLineIndex(v, wParam);
+    case EM_GETFILELINE: return OnGetFileLine(v, wParam, lParam);
+    case EM_GETFILELINECOUNT: return static_cast<LRESULT>(v.doc.LineCount());
     case EM_GETMODIFY: return v.modified;
     case EM_SETMODIFY:
         v.modified = wParam != 0;
