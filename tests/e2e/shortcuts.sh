@@ -67,6 +67,17 @@ xdotool type --delay 30 "3"
 [[ $(copy_all) == $'one 1\nthree 2\nfour 3\nfive' ]] || fail "Shift+F3 did not find the last match upward: '$(clipboard)'"
 [[ -z $(find_named '^Find$') ]] || fail "F3 or Shift+F3 opened the dialog"
 
+# A layout without Latin letters keeps the shortcuts on the same keys:
+# Ctrl with the Russian letter on Z's key undoes (X11, where the test may
+# set the layout).
+if ! on_wayland; then
+    layout=$(setxkbmap -query | awk '/^layout:/ {print $2}')
+    setxkbmap ru
+    keys ctrl+Cyrillic_ya
+    setxkbmap "${layout:-us}"
+    [[ $(copy_all) == $'one 1\nthree 2\nfour two\nfive' ]] || fail "Ctrl+Z on a Russian layout left '$(clipboard)'"
+fi
+
 # Ctrl+Q with a changed text asks first; Cancel keeps the program.
 activate "$id"
 keys ctrl+q

@@ -74,6 +74,7 @@ TEST_F(StatusPositionTest, FollowsTheCaretThroughTypingMovingAndSelecting) {
     Press('A', seam::Control);
     EXPECT_EQ(Shown(), "Ln 3, Col 6");
     // A leftward selection cut and undone comes back with its caret at its start.
+    Press(VK_END, seam::Control);
     Press(VK_LEFT, seam::Shift);
     Press(VK_LEFT, seam::Shift);
     Press(VK_DELETE, seam::Shift);

@@ -1202,3 +1202,53 @@ TEST_F(EditIncrementalTest, RandomEditSequencesMatchAFreshControl) {
 }
 
 }  // namespace
+
+// The caret is where typing goes, whichever end of the selection that is; file
+// lines are parted by line ends alone, however the rows wrap.
+TEST_F(EditTest, TheCaretIndexAndTheFileLinesIgnoreWrapping) {
+    Make(true);
+    std::string longLine(300, 'w');  // several rows at 400 pixels
+    SetText("ab\r\n" + longLine + "\nxy\rz");
+    ASSERT_GT(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 4) << "the long line wraps";
+    EXPECT_EQ(SendMessageA(edit, EM_GETFILELINECOUNT, 0, 0), 4);
+    struct Case {
+        DWORD offset;
+        LRESULT line, lineStart;
+    };
+    const Case cases[] = {{0, 0, 0}, {2, 0, 0}, {4, 1, 4}, {250, 1, 4}, {305, 2, 305}, {308, 3, 308}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageA(edit, EM_FILELINEFROMCHAR, c.offset, 0), c.line) << c.offset;
+        EXPECT_EQ(SendMessageA(edit, EM_FILELINEINDEX, static_cast<WPARAM>(c.line), 0), c.lineStart) << c.offset;
+    }
+    EXPECT_EQ(SendMessageA(edit, EM_FILELINEINDEX, 4, 0), -1);
+
+    char buffer[16] = {};
+    WORD room = 5;
+    std::memcpy(buffer, &room, sizeof room);
+    EXPECT_EQ(SendMessageA(edit, EM_GETFILELINE, 1, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_EQ(std::string(buffer, 5), "wwwww");
+    room = sizeof buffer;
+    std::memcpy(buffer, &room, sizeof room);
+    EXPECT_EQ(SendMessageA(edit, EM_GETFILELINE, 2, reinterpret_cast<LPARAM>(buffer)), 2) << "without its line end";
+    EXPECT_EQ(std::string(buffer, 2), "xy");
+
+    SendMessageA(edit, EM_SETCARETINDEX, 309, 0);
+    EXPECT_EQ(SendMessageA(edit, EM_GETCARETINDEX, 0, 0), 309);
+    seam::Press(VK_LEFT, seam::Shift);
+    seam::Press(VK_LEFT, seam::Shift);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD{307}, DWORD{309}));
+    EXPECT_EQ(SendMessageA(edit, EM_GETCARETINDEX, 0, 0), 307) << "the caret went left, the selection's start";
+    EXPECT_EQ(SendMessageA(edit, EM_FILELINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
+}
+
+// A line typed is one undo step: the line end closes the run before it.
+TEST_F(EditTest, ALineEndEndsARunOfTyping) {
+    Make(false);
+    seam::Type("one");
+    seam::Press(VK_RETURN);
+    seam::Type("two");
+    Undo();
+    EXPECT_EQ(Text(), "one\n");
+    Undo();
+    EXPECT_EQ(Text(), "");
+}
