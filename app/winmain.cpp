@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
         // Once nothing waits, the drawing is on the screen: the status bar
         // follows it there, off the key's way.
         MSG next;
-        if (!PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE)) theMainWnd.TrackCaret();
+        if (!PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) theMainWnd.TrackCaret();
     }
     return static_cast<int>(msg.wParam);
 }

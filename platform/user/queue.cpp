@@ -267,7 +267,9 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     if (!msg) return FALSE;
-    host::ProcessEvents(0);
+    // Without yielding, only what is in the queue already: no turn of the
+    // host's loop, which costs a key its time when asked after every message.
+    if (!(flags & PM_NOYIELD)) host::ProcessEvents(0);
     if (FetchMessage(msg, hwnd, first, last, (flags & PM_REMOVE) != 0)) return TRUE;
     PresentAll();  // a loop of its own shows its drawing whenever it finds nothing
     return FALSE;

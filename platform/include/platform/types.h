@@ -394,6 +394,7 @@ struct NCCALCSIZE_PARAMS {
 // PeekMessage
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
 
 // ---------------------------------------------------------------- window styles
 
