@@ -158,7 +158,7 @@ void LoseDisplay() {
 // Qt says so on this thread, just before its exit(1), when the X server goes.
 void X11MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (S().previousHandler) S().previousHandler(type, context, message);
-    else std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) LoseDisplay();
 }
 

@@ -303,6 +303,11 @@ PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& request, ScreenWindo
 bool PrintingDialogFinished(const PrintingDialog* dialog);
 PrintingChoice ClosePrintingDialog(PrintingDialog* dialog);
 
+// Ends the file chooser or printing dialog that is open as a cancel, at
+// once, for a log-out: its caller's loop then closes it, and another
+// dialog may open meanwhile (Save As, for a prompt's Yes).
+void CancelOpenDialog();
+
 // ---------------------------------------------------------------- clipboard
 
 // The desktop's clipboard, as ANSI text: another program's text comes as

@@ -61,6 +61,9 @@ bool AnswerSaveYourself(bool shutdown, const std::function<bool()>& mayAsk) {
     bool interact = mayAsk();
     if (Z().cancelled) return true;  // called off meanwhile: nothing left to refuse
     Z().criticalQuery = !interact;
+    // A chooser or print dialog left open ends as a cancel: the prompt's Yes
+    // may need Save As, and only one such dialog opens at a time.
+    CancelOpenDialog();
     return !Z().handlers.query || Z().handlers.query(!interact);
 }
 

@@ -4,7 +4,8 @@
 # log-out prompt ends the program when Die comes, with no second question;
 # Cancel refuses the log-out and keeps the program and its text; a
 # checkpoint asks nothing; a manager that lets nobody be asked gets no box;
-# log-out with the Open chooser up ends without an error box; the program is
+# log-out with the Save As chooser up ends it and saves through a new one,
+# with no error box; the program is
 # one session client, whatever dialog it shows; a restored session reopens
 # the file that was open, never a file named after the session. SIGTERM and
 # SIGHUP end the program with 0 and no prompt, its settings kept. X11 only:
@@ -112,22 +113,35 @@ sm die
 ended_with "log-out with no interaction" 0
 log "log-out with no interaction: no prompt, ended with 0"
 
-# Log-out while the Open chooser is up, the text unchanged: no error box.
+# Log-out while the Save As chooser is up, the text changed: the chooser ends
+# as a cancel, the prompt's Yes opens Save As again and saves, no error box.
 start
-keys ctrl+o
-wait_named '^Open' || fail "the Open chooser did not appear"
+xdotool type --delay 20 "saved at log-out"
+keys ctrl+shift+s
+wait_named '^Save File As' || fail "the Save As chooser did not appear"
 sm save shutdown any
+wait_prompt || fail "no prompt at log-out with the chooser up"
+gone_named '^Save File As' || fail "the chooser stayed up under the prompt"
+keys y
+wait_named '^Save File As' || fail "Yes at the log-out prompt did not open Save As"
+sleep 0.5
+keys ctrl+a
+xdotool type --delay 10 "$work/at logout.txt"
+accept_chooser '^Save File As' || fail "the chooser did not take the name"
 sm_wait '^save-done success=1' || fail "the log-out with the chooser up was not answered: $(sm_since)"
+prompt_up && fail "a box is up after the save: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
 sm die
 for ((i = 0; i < 20; i++)); do
-    prompt_up && fail "a box came up at Die with the chooser open"
+    prompt_up && fail "a box came up at Die"
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 ended_with "log-out with the chooser up" 0
+[[ $(cat "$work/at logout.txt" 2>/dev/null) == "saved at log-out" ]] ||
+    fail "the log-out's save wrote '$(cat "$work/at logout.txt" 2>&1)'"
 registered=$(grep -c '^register ' "$work/manager.log")
 [[ $registered == 3 ]] || fail "$registered session clients registered for 3 programs started: $(grep '^register ' "$work/manager.log")"
-log "log-out with the Open chooser up: no error box; one session client a program"
+log "log-out with Save As up: the chooser ended, Yes saved through a new one, no error box; one session client a program"
 
 # A restored session: the restart command reopens the file, never one named
 # after the session, and the client comes back with its id.
