@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev libgl-dev libxkbcommon-x11-0
     # the X selections on Qt's own connection
     libxcb1-dev
+    # Qt's session client watched (libSM's header), and the tests' session manager
+    libsm-dev libice-dev
     # the font configuration read ahead of Qt
     libfontconfig-dev
     fonts-urw-base35 fonts-dejavu-core

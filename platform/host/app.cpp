@@ -13,7 +13,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QThread>
@@ -33,6 +32,7 @@
 
 #include "host/accessible.h"
 #include "host/host.h"
+#include "host/session.h"
 
 namespace host {
 namespace {
@@ -64,7 +64,6 @@ struct AppState {
     QGuiApplication* app = nullptr;
     Platform platform = Platform::Other;
     std::deque<Event> events;
-    bool (*endSession)() = nullptr;
     bool startingUp = false;
     std::string startupError;
     QtMessageHandler previousHandler = nullptr;
@@ -137,6 +136,32 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 // host leaves Qt alone. A run that ends normally has stopped the host first.
 void LeaveQtAlone() { S().app = nullptr; }
 
+// The display is gone and Qt is about to end the process: every window is
+// told the session ends, with nobody to ask, and the process ends with 1 as
+// Qt would have ended it. The windows' screens are past saving: the host
+// leaves Qt alone first.
+void LoseDisplay() {
+    static bool lost = false;
+    if (lost) return;
+    lost = true;
+    std::fflush(nullptr);
+    LeaveQtAlone();
+    Event ev;
+    ev.type = Event::Type::EndSession;
+    ev.ending = true;
+    ev.critical = true;
+    ev.exitCode = 1;
+    if (CurrentSessionHandlers().end) CurrentSessionHandlers().end(ev);
+    std::exit(1);
+}
+
+// Qt says so on this thread, just before its exit(1), when the X server goes.
+void X11MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (S().previousHandler) S().previousHandler(type, context, message);
+    else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) LoseDisplay();
+}
+
 // On Wayland Qt ends the process with _exit() when the compositor goes, from
 // its reading thread or from this one, whichever sees it first, so nothing
 // of the program's own exit would run: no settings saved. Its line saying
@@ -151,8 +176,8 @@ void WaylandMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         return;
     std::fflush(nullptr);
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) std::exit(1);
-    QMetaObject::invokeMethod(app, [] { std::exit(1); }, Qt::QueuedConnection);
+    if (!app || QThread::currentThread() == app->thread()) LoseDisplay();
+    QMetaObject::invokeMethod(app, [] { LoseDisplay(); }, Qt::QueuedConnection);
     for (;;) pause();
 }
 
@@ -214,6 +239,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     else if (name.startsWith(QLatin1String("wayland"))) s.platform = Platform::Wayland;
     else if (name == QLatin1String("offscreen")) s.platform = Platform::Offscreen;
     if (s.platform == Platform::Wayland) qInstallMessageHandler(WaylandMessageHandler);
+    if (s.platform == Platform::X11) qInstallMessageHandler(X11MessageHandler);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("quillet"));
     a11y::Install();
@@ -222,9 +248,7 @@ bool Start(int argc, char** argv, Backend backend, std::string* error) {
     // Wayland compositors match windows to the .desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLET_APP_ID));
 
-    QObject::connect(s.app, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
-        if (S().endSession && !S().endSession()) manager.cancel();
-    });
+    ConnectSessionManager(s.app);
     return true;
 }
 
@@ -237,7 +261,7 @@ void Stop() {
     s.wake = nullptr;
     delete s.watch;
     s.watch = nullptr;
-    if (s.platform == Platform::Wayland) qInstallMessageHandler(s.previousHandler);
+    if (s.platform == Platform::Wayland || s.platform == Platform::X11) qInstallMessageHandler(s.previousHandler);
     delete s.app;
     s.app = nullptr;
     s.platform = Platform::Other;
@@ -291,8 +315,6 @@ void ProcessEvents(int maxWaitMs) {
 }
 
 std::deque<Event>& PendingEvents() { return S().events; }
-
-void SetEndSessionHandler(bool (*handler)()) { S().endSession = handler; }
 
 ScreenInfo PrimaryScreen() {
     ScreenInfo info;

@@ -22,6 +22,7 @@ namespace host {
 class OpenDialog {
 public:
     ScreenWindow* owner = nullptr;
+    QDialog* dialog = nullptr;
     bool finished = false;
 };
 
@@ -51,6 +52,7 @@ void Show(OpenDialog& open, dialogs::Made& made, ScreenWindow* owner) {
     QDialog* d = made.dialog.get();
     QWindow* parent = QtWindowOf(owner);
     open.owner = owner;
+    open.dialog = d;
     d->winId();  // makes the dialog's QWindow
     if (parent && d->windowHandle()) {
         d->windowHandle()->setTransientParent(parent);
@@ -101,6 +103,14 @@ bool Finish(OpenDialog& open, dialogs::Made& made) {
 }
 
 }  // namespace
+
+void CancelOpenDialog() {
+    OpenDialog* open = Shown();
+    if (!open) return;
+    // Another may open now, before the caller's loop has closed this one.
+    Shown() = nullptr;
+    if (!open->finished && open->dialog) open->dialog->reject();
+}
 
 // ---------------------------------------------------------------- file chooser
 

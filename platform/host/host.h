@@ -85,6 +85,7 @@ struct Event {
         PaletteChange,
         FontChange,
         Drop,            // files (`files`) or else text (`text`) dropped at `pos`
+        EndSession,      // the session ends (`ending`) or its end was called off
     };
     enum State { Normal = 0, Minimized = 1, Maximized = 2 };
     enum Button { NoButton = 0, Left = 1, Right = 2, Middle = 4 };
@@ -105,11 +106,45 @@ struct Event {
     RECT margins{0, 0, 0, 0};  // Geometry: the desktop's frame widths
     int state = Normal;
     std::vector<std::string> files;  // Drop: the names, as the file system has them
+    bool ending = false;     // EndSession: the process then ends with `exitCode`
+    bool critical = false;   // EndSession: nobody was asked (ENDSESSION_CRITICAL)
+    int exitCode = 0;
 };
 
 std::deque<Event>& PendingEvents();
-// Asked while the desktop session ends; false cancels the log-out.
-void SetEndSessionHandler(bool (*handler)());
+
+// ---------------------------------------------------------------- session end
+
+// The window manager's answers when the session ends. `query` is asked from
+// inside Qt's session handling, synchronously, once the session manager lets
+// the program ask the person (`critical` when it may not): false cancels the
+// log-out. `end` is called there only when the display is lost, since Qt then
+// ends the process itself; a session manager's Die, a cancelled log-out and
+// SIGTERM or SIGHUP come as EndSession events instead.
+struct SessionHandlers {
+    bool (*query)(bool critical) = nullptr;
+    void (*end)(const Event& ev) = nullptr;
+};
+void SetSessionHandlers(const SessionHandlers& handlers);
+// SIGTERM and SIGHUP end the session, as EndSession events (exit code 0);
+// Release gives them back their default action.
+void CatchEndSignals();
+void ReleaseEndSignals();
+// What a session manager saving the session is told to run to bring the
+// program back: the program, -session and the id, then these arguments.
+void SetRestartArguments(std::vector<std::string> utf8Arguments);
+const std::vector<std::string>& RestartArguments();
+// A session manager's save-yourself as it reaches the program, Qt's part
+// left out: for tests, which have no session manager. The same for its
+// Die and ShutdownCancelled.
+struct SaveYourself {
+    bool shutdown = true;
+    bool interact = true;    // the person may be asked (granted at once)
+};
+// False when the save refused the shutdown.
+bool SimulateSaveYourself(const SaveYourself& save);
+void SimulateDie();
+void SimulateShutdownCancelled();
 
 // ---------------------------------------------------------------- screen windows
 
@@ -267,6 +302,11 @@ PrintingDialog* OpenPrintDialog(const PrintRequest& request, ScreenWindow* owner
 PrintingDialog* OpenPageSetupDialog(const PageSetupRequest& request, ScreenWindow* owner);
 bool PrintingDialogFinished(const PrintingDialog* dialog);
 PrintingChoice ClosePrintingDialog(PrintingDialog* dialog);
+
+// Ends the file chooser or printing dialog that is open as a cancel, at
+// once, for a log-out: its caller's loop then closes it, and another
+// dialog may open meanwhile (Save As, for a prompt's Yes).
+void CancelOpenDialog();
 
 // ---------------------------------------------------------------- clipboard
 

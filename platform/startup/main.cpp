@@ -12,31 +12,26 @@
 #include "startup/cmdline.h"
 #include "user/wm.h"
 
-namespace {
-
-bool QueryEndSession() {
-    // Every top-level window is asked; one refusal keeps the session.
-    bool allow = true;
-    std::vector<HWND> tops;
-    for (wm::Window* w : wm::TopLevels()) tops.push_back(w->handle);
-    for (HWND h : tops)
-        if (IsWindow(h) && !SendMessageA(h, WM_QUERYENDSESSION, 0, 0)) allow = false;
-    return allow;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::string tail = startup::CommandTail(argc, argv);
+    // A restored session starts us as `quillet -session ID ...`: the pair is
+    // Qt's, so its session client comes back with the same id; the rest is
+    // the program's.
+    startup::SessionStart session = startup::TakeSessionArguments(argc, argv);
+    std::string tail = startup::CommandTail(argc, argv, session.firstArgument);
     if (AnswerWithoutWindow(tail.c_str())) return 0;
     std::string error;
     // The arguments are the program's: the toolkit must not take a file
     // named "-platform" or "-reverse" as one of its own options.
-    if (!host::Start(argc > 0 ? 1 : 0, argv, host::Backend::Desktop, &error)) {
+    std::string sessionSwitch = "-session";
+    std::vector<char*> toolkitArgs{argc > 0 ? argv[0] : nullptr};
+    if (!session.id.empty()) toolkitArgs.insert(toolkitArgs.end(), {sessionSwitch.data(), session.id.data()});
+    if (!host::Start(argc > 0 ? static_cast<int>(toolkitArgs.size()) : 0, toolkitArgs.data(), host::Backend::Desktop,
+                     &error)) {
         std::fprintf(stderr, "quillet: %s\n", error.c_str());
         return 1;
     }
-    host::SetEndSessionHandler(QueryEndSession);
+    wm::ConnectSession();
+    host::CatchEndSignals();
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), SW_SHOWDEFAULT);
     // Windows still open at the end go now, while the host can take their screens.
     // By handle: destroying an owner frees the windows it owns.

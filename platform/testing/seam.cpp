@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <utility>
 
 #include "gdi/gdi_internal.h"
 #include "host/host.h"
@@ -262,6 +263,13 @@ AcceleratorSlot& Accelerators() {
     return slot;
 }
 
+std::vector<int>& Ends() {
+    static std::vector<int> ends;
+    return ends;
+}
+
+void RecordProcessEnd(int exitCode) { Ends().push_back(exitCode); }
+
 }  // namespace
 
 void StartHost() {
@@ -274,7 +282,25 @@ void StartHost() {
     wm::SetMessageBoxStandIn(MessageBoxStandIn);
     comdlg::SetFileDialogStandIn(FileDialogStandIn);
     comdlg::SetPrintingStandIn(PrintingStandIn);
+    // The session's end never ends the test process.
+    wm::ConnectSession();
+    wm::SetProcessEnd(RecordProcessEnd);
 }
+
+bool SessionSaveYourself(bool shutdown, bool interact) {
+    host::SaveYourself save;
+    save.shutdown = shutdown;
+    save.interact = interact;
+    return host::SimulateSaveYourself(save);
+}
+void SessionDie() { host::SimulateDie(); }
+void SessionShutdownCancelled() { host::SimulateShutdownCancelled(); }
+void CatchEndSignals(bool on) {
+    if (on) host::CatchEndSignals();
+    else host::ReleaseEndSignals();
+}
+std::vector<int> TakeProcessEnds() { return std::exchange(Ends(), {}); }
+std::vector<std::string> RestartArguments() { return host::RestartArguments(); }
 
 void PumpThroughDialog(const HWND* dialog) { DialogSlot() = dialog; }
 void PumpThroughAccelerators(HWND window, HACCEL table) { Accelerators() = AcceleratorSlot{window, table}; }

@@ -315,6 +315,7 @@ void HandleHostEvents() {
         case host::Event::Type::FontChange: fonts = true; break;
         case host::Event::Type::Expose: break;
         case host::Event::Type::Drop: TakeDrop(ev.hwnd, ev.pos, ev.files, ev.text); break;
+        case host::Event::Type::EndSession: EndSession(ev); break;
         }
     }
     if (palette) Broadcast(WM_SYSCOLORCHANGE);

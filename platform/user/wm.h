@@ -20,6 +20,7 @@ struct Surface;
 }
 namespace host {
 class ScreenWindow;
+struct Event;
 }
 namespace res {
 struct Resource;
@@ -186,6 +187,19 @@ void UpdateKeyStateFromMessage(const MSG& msg);
 int LastKeyPressed();
 // The characters TranslateMessage posts for a key message it takes.
 std::string TakeKeyText(const MSG& msg);
+
+// ---------------------------------------------------------------- session end
+
+// The desktop session's end reaching the windows (host::SessionHandlers):
+// WM_QUERYENDSESSION to every top-level window, false when one refuses; and
+// WM_ENDSESSION to each, after which an ending session ends the process
+// with the event's exit code, static objects destroyed as at any exit.
+bool QueryEndSession(bool critical);
+void EndSession(const host::Event& ev);
+// Connects both to the host.
+void ConnectSession();
+// How the process ends: std::exit unless a test takes the call instead.
+void SetProcessEnd(void (*end)(int exitCode));
 
 // ---------------------------------------------------------------- resources
 

@@ -25,6 +25,29 @@ HMODULE GetModuleHandleA(LPCSTR name);
 DWORD GetTickCount();
 void Sleep(DWORD ms);
 
+// ---------------------------------------------------------------- wide strings
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008
+// Bytes of the ANSI code page (or UTF-8) as UTF-16; a count of -1 takes the
+// string with its terminator. With no room given, the units it needs.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount, LPWSTR wide, int wideCount);
+
+// ---------------------------------------------------------------- restart
+
+#define S_OK 0L
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057L)
+#define RESTART_MAX_CMD_LINE 1024
+#define RESTART_NO_CRASH 1
+#define RESTART_NO_HANG 2
+#define RESTART_NO_PATCH 4
+#define RESTART_NO_REBOOT 8
+// The command-line tail a restored desktop session starts the program with
+// (the program's name is added); null or empty removes it.
+HRESULT RegisterApplicationRestart(PCWSTR commandLine, DWORD flags);
+HRESULT UnregisterApplicationRestart();
+
 // ---------------------------------------------------------------- files
 
 #define GENERIC_READ 0x80000000u

@@ -206,6 +206,20 @@ int UnusedAnswers();
 // Drops the scripted answers and the recorded calls.
 void ClearScripts();
 
+// The desktop session's end without a session manager: its save-yourself
+// (a shutdown or a checkpoint; the person may be asked, or not), false when
+// the program refused the shutdown; then its Die or ShutdownCancelled, which
+// reach the windows at the next pump. SIGTERM and SIGHUP are caught while on.
+// The process is never ended: each end it would have made is kept, with its
+// exit code, for TakeProcessEnds.
+bool SessionSaveYourself(bool shutdown, bool interact);
+void SessionDie();
+void SessionShutdownCancelled();
+void CatchEndSignals(bool on);
+std::vector<int> TakeProcessEnds();
+// What RegisterApplicationRestart left for the restart command, as UTF-8.
+std::vector<std::string> RestartArguments();
+
 // How often the desktop's bell has rung.
 int Beeps();
 
