@@ -62,6 +62,7 @@ void cMainWnd::DoNew() {
     if (!QuerySave()) return;
     filePath[0] = '\0';
     fileTitle[0] = '\0';
+    ForgetDiskVersion();
     SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     DropText();
     UpdateTitle();

@@ -54,11 +54,16 @@ LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnFindMsg(reinterpret_cast<const FINDREPLACEA*>(lParam));
         return 0;
     }
+    if (msg == kCheckDiskMsg) {
+        CheckDiskOnActivate();
+        return 0;
+    }
     switch (msg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SIZE: LayoutChildren(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_SETFOCUS: SetFocus(editBox.hwnd); return 0;
+    case WM_ACTIVATE: PostDiskCheck(wParam); return DefaultProc(msg, wParam, lParam);
     case WM_PAINT: OnPaint(); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_ERASEBKGND: return 1;  // the children cover the client area

@@ -6,6 +6,7 @@
 
 #include "bars/statusbar.h"
 #include "bars/toolbar.h"
+#include "files/ondisk.h"
 #include "framework/window.h"
 #include "gdi/font.h"
 
@@ -72,6 +73,21 @@ public:
     LoadResult LoadFile();
     void OpenDropped(HDROP drop);
     bool SaveFile();
+
+    // The document's file changed on disk by another program (files/ondisk.cpp).
+    DiskVersion diskVersion;      // as loaded or last saved
+    DiskVersion diskTold;         // the version last told of, not told again
+    bool diskTimesStuck = false;  // a write of ours left the file's time as it was
+    bool diskAsking = false;
+    bool diskCheckPosted = false;
+    void NoteLoaded(HANDLE file, const char* bytes, DWORD size);
+    void NoteAbsent();
+    void NoteSaved(const char* bytes, DWORD size);
+    void ForgetDiskVersion();
+    bool MayReplaceOnDisk();
+    void PostDiskCheck(WPARAM activation);
+    void CheckDiskOnActivate();
+    void Reload();
 
     // The command line (files/cmdline.cpp).
     void OpenFromCommandLine(const char* tail);

@@ -2,6 +2,7 @@
 // file and the editor. A document file is the text's raw bytes: no header, no
 // conversion, at most 65,528 bytes on loading.
 #include <cstring>
+#include <string>
 
 #include "editor/mainwnd.h"
 
@@ -79,16 +80,20 @@ void cMainWnd::OpenNamed(const char* path) {
 }
 
 void cMainWnd::DoSave() {
-    if (fileTitle[0]) SaveFile();
-    else DoSaveAs();
+    if (!fileTitle[0]) DoSaveAs();
+    else if (MayReplaceOnDisk()) SaveFile();
 }
 
 void cMainWnd::DoSaveAs() {
     OPENFILENAMEA ofn = DialogRecord(*this, "Save File As", OFN_EXPLORER, "txt");
+    std::string before = filePath;
     if (!GetSaveFileNameA(&ofn)) {
         DialogFailed(*this);
         return;
     }
+    // Another name is another file; the document's own is asked about as Save does.
+    if (before != filePath) ForgetDiskVersion();
+    else if (!MayReplaceOnDisk()) return;
     // A refused name stays the document's, for Save to try again; the
     // caption says so.
     if (!SaveFile()) UpdateTitle();
@@ -101,7 +106,10 @@ cMainWnd::LoadResult cMainWnd::LoadFile() {
     HANDLE file = CreateFileA(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return LoadResult::Missing;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            NoteAbsent();
+            return LoadResult::Missing;
+        }
         ErrorBox("Can't open file!");
         return LoadResult::Refused;
     }
@@ -128,8 +136,10 @@ cMainWnd::LoadResult cMainWnd::LoadFile() {
     if (!ReadFile(file, text, size, &got, nullptr)) got = 0;
     text[got] = '\0';
     SendMessageA(editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    CloseHandle(file);
     bool whole = got == size && std::memchr(text, '\0', got) == nullptr;
+    if (whole) NoteLoaded(file, text, got);
+    else ForgetDiskVersion();
+    CloseHandle(file);
     if (!whole) {
         filePath[0] = '\0';
         fileTitle[0] = '\0';
@@ -158,6 +168,7 @@ bool cMainWnd::SaveFile() {
         ErrorBox("Can't write file!");
         return false;
     }
+    NoteSaved(textCache, want);
     UpdateTitle();
     modified = 0;
     // What is saved is where an undo stops, not in the middle of a run of typing.

@@ -714,6 +714,56 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+namespace {
+
+// 1601 to 1970 in 100-nanosecond steps. A time of exactly 0 is a file system
+// that keeps none, and stays 0.
+FILETIME FileTimeOf(const struct timespec& t) {
+    if (t.tv_sec == 0 && t.tv_nsec == 0) return FILETIME{0, 0};
+    constexpr long long kEpochGap = 116444736000000000LL;
+    long long ticks = kEpochGap + static_cast<long long>(t.tv_sec) * 10000000LL + t.tv_nsec / 100;
+    if (ticks < 0) ticks = 0;  // before 1601: none that can be told
+    auto u = static_cast<unsigned long long>(ticks);
+    return FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
+}
+
+FILETIME BirthOf(int fd) {
+    struct statx stx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx) != 0 || !(stx.stx_mask & STATX_BTIME)) return FILETIME{0, 0};
+    return FileTimeOf(timespec{static_cast<time_t>(stx.stx_btime.tv_sec), static_cast<long>(stx.stx_btime.tv_nsec)});
+}
+
+}  // namespace
+
+// The file the handle reads or writes. A handle writing a new version
+// describes that version (its number is the one the file will have); one
+// rewriting in place gives the size the file will have once closed, as
+// GetFileSize does.
+BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info) {
+    File* file = Files().Find(handle);
+    if (!file) return Fail(ERROR_INVALID_HANDLE);
+    if (!info) return Fail(ERROR_INVALID_PARAMETER);
+    struct stat st;
+    if (fstat(file->fd, &st) != 0) return Fail(ERROR_READ_FAULT);
+    auto size = static_cast<unsigned long long>(st.st_size);
+    if (file->inPlace) size = file->pending.size();
+    auto dev = static_cast<unsigned long long>(st.st_dev);
+    auto ino = static_cast<unsigned long long>(st.st_ino);
+    *info = BY_HANDLE_FILE_INFORMATION{};
+    info->dwFileAttributes = (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    info->ftCreationTime = BirthOf(file->fd);
+    info->ftLastAccessTime = FileTimeOf(st.st_atim);
+    info->ftLastWriteTime = FileTimeOf(st.st_mtim);
+    info->dwVolumeSerialNumber = static_cast<DWORD>((dev ^ (dev >> 32)) & 0xFFFFFFFFu);
+    info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    info->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    info->nFileIndexHigh = static_cast<DWORD>(ino >> 32);
+    info->nFileIndexLow = static_cast<DWORD>(ino & 0xFFFFFFFFu);
+    SetLastError(NO_ERROR);
+    return TRUE;
+}
+
 BOOL CloseHandle(HANDLE handle) {
     std::unique_ptr<File> file = Files().Remove(handle);
     if (!file) return Fail(ERROR_INVALID_HANDLE);

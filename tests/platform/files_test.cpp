@@ -175,6 +175,81 @@ TEST_F(FilesRoundTrip, SizeAbove4GiBSplitsIntoHighAndLowParts) {
     EXPECT_TRUE(CloseHandle(h));
 }
 
+// What identifies the file's version: its number and device, its size, the
+// time of its last write; the classic epoch, and no time at all as 0.
+TEST_F(FilesRoundTrip, InformationByHandleGivesTheFilesNumberDeviceSizeAndWriteTime) {
+    constexpr unsigned long long kEpochGap = 116444736000000000ULL;
+    struct Case {
+        const char* name;
+        struct timespec mtime;
+        unsigned long long want;
+    };
+    const Case cases[] = {
+        {"nanoseconds", {1700000000, 123456789}, kEpochGap + 1700000000ULL * 10000000ULL + 1234567ULL},
+        {"whole seconds", {1, 0}, kEpochGap + 10000000ULL},
+        {"none kept", {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string path = Path(std::string("info-") + c.name);
+        Spit(path, "12345");
+        struct timespec times[2] = {c.mtime, c.mtime};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        HANDLE h = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info{};
+        ASSERT_TRUE(GetFileInformationByHandle(h, &info)) << c.name;
+        EXPECT_TRUE(CloseHandle(h));
+        struct stat st = StatOf(path);
+        auto write = (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime;
+        EXPECT_EQ(write, c.want) << c.name;
+        EXPECT_EQ(info.nFileSizeHigh, 0u);
+        EXPECT_EQ(info.nFileSizeLow, 5u);
+        EXPECT_EQ((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                  static_cast<unsigned long long>(st.st_ino));
+        auto dev = static_cast<unsigned long long>(st.st_dev);
+        EXPECT_EQ(info.dwVolumeSerialNumber, static_cast<DWORD>(dev ^ (dev >> 32)));
+        EXPECT_EQ(info.nNumberOfLinks, 1u);
+        EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    }
+    // Read-only to everyone, and a second name.
+    std::string path = Path("info-nanoseconds");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    fs::create_hard_link(path, Path("second-name"));
+    HANDLE h = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(info.nNumberOfLinks, 2u);
+    EXPECT_FALSE(GetFileInformationByHandle(h, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(GetFileInformationByHandle(h, &info)) << "a closed handle";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// A handle writing a new version tells of that version: the number the file
+// has once closed, the size written so far (in place: the size it will have).
+TEST_F(FilesRoundTrip, InformationByAWritingHandleIsOfTheVersionItLeaves) {
+    for (bool twoLinks : {false, true}) {
+        std::string path = Path(twoLinks ? "linked.txt" : "alone.txt");
+        Spit(path, "the old content");
+        if (twoLinks) fs::create_hard_link(path, path + ".other");
+        HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(WriteAll(h, "new"));
+        BY_HANDLE_FILE_INFORMATION info{};
+        ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+        ASSERT_TRUE(CloseHandle(h));
+        struct stat st = StatOf(path);
+        EXPECT_EQ(info.nFileSizeLow, 3u) << twoLinks;
+        EXPECT_EQ((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                  static_cast<unsigned long long>(st.st_ino))
+            << twoLinks;
+    }
+}
+
 // ---------------------------------------------------------------- creating
 
 TEST_F(FilesCreate, NewFilesGet0666LessTheUmask) {
