@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "editor/mainwnd.h"
+
 namespace {
 
 std::string SampleText() {
@@ -129,6 +131,57 @@ void TypeOnAtTheStartOf64KiB(benchmark::State& state) { TypeOn(state, 0); }
 BENCHMARK(TypeOnAtTheStartOf64KiB)->Unit(benchmark::kMicrosecond);
 void TypeOnIn64KiB(benchmark::State& state) { TypeOn(state, 20000); }
 BENCHMARK(TypeOnIn64KiB)->Unit(benchmark::kMicrosecond);
+
+// Typing on in the editor's own window, everything it does around a key
+// included (the status bar's caret place, the document's state, its timers),
+// at a steady 25 keys a second of the virtual clock.
+class cBenchMain : public cMainWnd {
+public:
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_DESTROY) return 0;  // no quit for the loop
+        return cMainWnd::WndProc(msg, wParam, lParam);
+    }
+};
+
+void TypeOnInTheMainWindow64KiB(benchmark::State& state) {
+    static bool started = (seam::StartHost(), true);
+    (void)started;
+    seam::UseVirtualClock(true);
+    hInst = GetModuleHandleA(nullptr);
+    auto* main = new cBenchMain;
+    main->CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, 20, 20, 800, 600);
+    ShowWindow(main->hwnd, SW_SHOWNORMAL);
+    std::string text = SampleText();
+    const std::size_t room = 4096;
+    text.resize(text.size() - room);
+    auto reset = [&] {
+        SendMessageA(main->editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(main->editBox.hwnd, EM_SETSEL, 20000, 20000);
+        SetFocus(main->editBox.hwnd);
+        seam::PumpUntilIdle();
+    };
+    reset();
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        if (typed == room) {
+            state.PauseTiming();
+            reset();
+            typed = 0;
+            state.ResumeTiming();
+        }
+        PostMessageA(main->editBox.hwnd, WM_CHAR, static_cast<WPARAM>('a' + typed % 26), 1);
+        ++typed;
+        seam::PumpUntilIdle();
+        main->TrackCaret();  // as the program's loop does once its queue is empty
+        seam::AdvanceClock(40);
+    }
+    main->modified = 0;
+    DestroyWindow(main->hwnd);
+    seam::PumpUntilIdle();
+    delete main;
+    seam::UseVirtualClock(false);
+}
+BENCHMARK(TypeOnInTheMainWindow64KiB)->Unit(benchmark::kMicrosecond);
 
 void SetTextAndPaint(benchmark::State& state, const std::string& text) {
     Fixture f;
