@@ -37,11 +37,22 @@ void Sleep(DWORD ms);
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// Readable by its owner alone: a file this call creates (or the new version
+// of one it replaces) gets mode 0600.
+#define FILE_ATTRIBUTE_ENCRYPTED 0x00004000
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-struct OVERLAPPED;
+// Only LockFileEx and UnlockFileEx take one here: Offset and OffsetHigh say
+// where the locked range starts. ReadFile and WriteFile refuse it.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 typedef OVERLAPPED* LPOVERLAPPED;
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
@@ -50,3 +61,25 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL CloseHandle(HANDLE handle);
+
+// Byte-range locks, held by the handle (an open file description lock): a
+// second handle on the same file, in this process or another, is refused
+// while they last, and the system drops them when the handle is closed or
+// its process ends, however it ends. They are advisory: reads and writes
+// are not stopped. Without LOCKFILE_FAIL_IMMEDIATELY the call waits.
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+
+// ---------------------------------------------------------------- restart
+
+#define RESTART_NO_CRASH 1
+#define RESTART_NO_HANG 2
+#define RESTART_NO_PATCH 4
+#define RESTART_NO_REBOOT 8
+// The arguments (the command line without the program's name, at most
+// 1024 characters) that start the program again as it is now, for the
+// desktop's session to use when it is restored. Called again, it replaces
+// them.
+HRESULT RegisterApplicationRestart(LPCWSTR commandLine, DWORD flags);

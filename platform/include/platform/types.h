@@ -15,6 +15,14 @@ typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
 typedef std::uint32_t ULONG;
+typedef LONG HRESULT;
+typedef char16_t WCHAR;  // UTF-16, as the classic API's wide strings
+typedef const WCHAR* LPCWSTR;
+#define S_OK static_cast<HRESULT>(0)
+#define E_FAIL static_cast<HRESULT>(0x80004005u)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 typedef unsigned int UINT;
 typedef int INT;
 typedef short SHORT;
@@ -223,6 +231,8 @@ struct NCCALCSIZE_PARAMS {
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_READ_FAULT 30L
 #define ERROR_SHARING_VIOLATION 32L
+#define ERROR_LOCK_VIOLATION 33L
+#define ERROR_NOT_LOCKED 158L
 #define ERROR_HANDLE_DISK_FULL 39L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
@@ -269,6 +279,8 @@ struct NCCALCSIZE_PARAMS {
 #define WM_ERASEBKGND 0x0014
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_ENDSESSION 0x0016
+// lParam of WM_QUERYENDSESSION and WM_ENDSESSION: the end cannot wait for anyone.
+#define ENDSESSION_CRITICAL 0x40000000
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
 #define WM_SETTINGCHANGE WM_WININICHANGE
