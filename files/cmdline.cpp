@@ -49,6 +49,14 @@ bool AnswerInfoRequest(const char* tail) {
     return true;
 }
 
+std::string CommandLineFile(const char* tail) {
+    tail = SkipBlanks(tail);
+    if (IsPrintSwitch(tail)) return {};
+    if (*tail == '"') ++tail;
+    const char* quote = std::strchr(tail, '"');
+    return quote ? std::string(tail, quote) : std::string(tail);
+}
+
 void cMainWnd::OpenFromCommandLine(const char* tail) {
     tail = SkipBlanks(tail);
     if (!IsPrintSwitch(tail)) {
