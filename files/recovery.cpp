@@ -396,7 +396,7 @@ void cMainWnd::OfferRecovery(const char* tail) {
     if (!recovery.TakeOrphan(wanted, &r)) return;
     const char* slash = std::strrchr(r.path.c_str(), '/');
     std::string name = r.path.empty() ? "Untitled" : slash ? slash + 1 : r.path;
-    std::string question = "The text of " + name + " was not saved when Quillet ended.\nRecover it?";
+    std::string question = "\"" + name + "\" was not saved when Quillet ended.\nRecover its text?";
     int answer = MessageBoxA(hwnd, question.c_str(), "Quillet", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON1);
     if (answer != IDYES) {
         if (answer == IDNO) recovery.DiscardTaken();
