@@ -200,12 +200,13 @@ void cRecovery::Work() {
         wake_.wait(hold, [this] { return job_ != Job::None || stop_; });
         if (job_ == Job::None) return;  // stopping, with nothing left
         Job job = job_;
-        std::string bytes = std::move(bytes_);
+        RecoveryRecord record = std::move(record_);
         job_ = Job::None;
         busy_ = true;
         hold.unlock();
         std::string path = CopyPath(id_);
         if (job == Job::Write) {
+            std::string bytes = PackRecovery(record);
             // A new file renamed over the old copy at the close: never half of one.
             HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ENCRYPTED,
                                       nullptr);
@@ -225,11 +226,10 @@ void cRecovery::Work() {
 
 void cRecovery::Keep(RecoveryRecord record) {
     if (!Start()) return;
-    std::string bytes = PackRecovery(record);
     {
         std::lock_guard<std::mutex> hold(mutex_);
         job_ = Job::Write;
-        bytes_ = std::move(bytes);
+        record_ = std::move(record);
     }
     wake_.notify_one();
 }
@@ -244,7 +244,7 @@ void cRecovery::Drop() {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         job_ = Job::Remove;
-        bytes_.clear();
+        record_ = RecoveryRecord{};
     }
     wake_.notify_one();
 }

@@ -76,7 +76,7 @@ private:
     std::condition_variable wake_, idle_;
     std::thread worker_;
     Job job_ = Job::None;
-    std::string bytes_;
+    RecoveryRecord record_;  // packed on the worker: the main thread only copies the text
     bool busy_ = false;
     bool stop_ = false;
 };
