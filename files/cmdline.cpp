@@ -33,7 +33,8 @@ const char kUsage[] =
     "\n"
     "The view choices and the window's placement are kept in\n"
     "$XDG_CONFIG_HOME/quillet/user.reg (~/.config/quillet/user.reg when\n"
-    "XDG_CONFIG_HOME is not set).\n";
+    "XDG_CONFIG_HOME is not set). Unsaved text is kept in\n"
+    "$XDG_STATE_HOME/quillet/recovery/ and offered at the next start.\n";
 
 }  // namespace
 
