@@ -53,7 +53,8 @@ while ((SECONDS < end)); do
         sleep "0.0$((RANDOM % 10))"
         ((RANDOM % 15 == 0)) && sleep "$((RANDOM % 3)).$((RANDOM % 10))"
     done
-    sleep "$((RANDOM % 3)).$((RANDOM % 10))"
+    # Mostly in the middle of typing, where the copy lags the text most.
+    if ((RANDOM % 3 == 0)); then sleep "$((RANDOM % 3)).$((RANDOM % 10))"; else sleep "0.$((RANDOM % 10))"; fi
     killed_at=$(now_ms)
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
@@ -79,7 +80,7 @@ while ((SECONDS < end)); do
     fi
     age=0  # how long before the kill that text last stood
     ((match + 1 < ${#times[@]})) && age=$((killed_at - times[match + 1]))
-    log "kill $kills: restored the text of $age ms before the kill (${#got} bytes)"
+    log "kill $kills: the last key $((killed_at - times[-1])) ms before it; restored the text of $age ms before the kill (${#got} bytes)"
     text=$got
 done
 kill -KILL "$pid" 2>/dev/null
