@@ -31,6 +31,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
     theMainWnd.TrackCaret();  // the status bar has the caret's place from the first paint
     RestorePlacement(theMainWnd);
     UpdateWindow(theMainWnd.hwnd);
+    // Over the window, as it shows: a text a lost instance left.
+    if (theMainWnd.hwnd) theMainWnd.OfferRecovery(lpCmdLine);
 
     MSG msg{};
     while (GetMessageA(&msg, nullptr, 0, 0)) {

@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <platform/testing.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "editor/mainwnd.h"
 
 namespace {
 
@@ -129,6 +132,82 @@ void TypeOnAtTheStartOf64KiB(benchmark::State& state) { TypeOn(state, 0); }
 BENCHMARK(TypeOnAtTheStartOf64KiB)->Unit(benchmark::kMicrosecond);
 void TypeOnIn64KiB(benchmark::State& state) { TypeOn(state, 20000); }
 BENCHMARK(TypeOnIn64KiB)->Unit(benchmark::kMicrosecond);
+
+// Typing on in the editor's own window, everything it does around a key
+// included (the status bar's caret place, the document's state, its timers),
+// at a steady 25 keys a second of the virtual clock. The virtual clock runs
+// hundreds of times faster than a person types, so the recovery copy's
+// worker, which really has 1.5 s for each write, is let finish untimed
+// whenever its timer fired: what is timed is the main thread's part.
+class cBenchMain : public cMainWnd {
+public:
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_DESTROY) return 0;  // no quit for the loop
+        return cMainWnd::WndProc(msg, wParam, lParam);
+    }
+};
+
+void TypeOnInTheMainWindow(benchmark::State& state, bool copies) {
+    static bool started = (seam::StartHost(), true);
+    (void)started;
+    seam::UseFreshSettingsFolder();
+    // A state folder that cannot be made: the copies are due but never written.
+    if (!copies) setenv("XDG_STATE_HOME", "/dev/null/state", 1);
+    seam::UseVirtualClock(true);
+    hInst = GetModuleHandleA(nullptr);
+    auto* main = new cBenchMain;
+    main->CreateEx(nullptr, "Quillet", WS_OVERLAPPEDWINDOW, 0, 0, 20, 20, 800, 600);
+    ShowWindow(main->hwnd, SW_SHOWNORMAL);
+    std::string text = SampleText();
+    const std::size_t room = 4096;
+    text.resize(text.size() - room);
+    auto reset = [&] {
+        SendMessageA(main->editBox.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(main->editBox.hwnd, EM_SETSEL, 20000, 20000);
+        SetFocus(main->editBox.hwnd);
+        seam::PumpUntilIdle();
+    };
+    reset();
+    std::size_t typed = 0;
+    for (auto _ : state) {
+        if (typed == room) {
+            state.PauseTiming();
+            reset();
+            typed = 0;
+            state.ResumeTiming();
+        }
+        PostMessageA(main->editBox.hwnd, WM_CHAR, static_cast<WPARAM>('a' + typed % 26), 1);
+        ++typed;
+        seam::PumpUntilIdle();
+        main->TrackCaret();  // as the program's loop does once its queue is empty
+        bool due = main->recoveryDue;
+        seam::AdvanceClock(40);
+        if (due && !main->recoveryDue) {
+            state.PauseTiming();
+            main->recovery.Flush();
+            state.ResumeTiming();
+        }
+    }
+    main->modified = 0;
+    DestroyWindow(main->hwnd);
+    seam::PumpUntilIdle();
+    delete main;
+    seam::UseVirtualClock(false);
+}
+void TypeOnInTheMainWindow64KiB(benchmark::State& state) { TypeOnInTheMainWindow(state, true); }
+BENCHMARK(TypeOnInTheMainWindow64KiB)->Unit(benchmark::kMicrosecond);
+void TypeOnInTheMainWindow64KiBNoCopyWritten(benchmark::State& state) { TypeOnInTheMainWindow(state, false); }
+BENCHMARK(TypeOnInTheMainWindow64KiBNoCopyWritten)->Unit(benchmark::kMicrosecond);
+
+// The worker's part of a recovery copy of 64 KiB: packing, the new file,
+// its sync and the rename, as it runs every 1.5 s at most while one types.
+void WriteRecoveryCopyOf64KiB(benchmark::State& state) {
+    cRecovery recovery;
+    RecoveryRecord record{"/home/someone/notes.txt", SampleText(), 20000, 20000, 1};
+    for (auto _ : state) recovery.KeepNow(record);
+    recovery.Drop();
+}
+BENCHMARK(WriteRecoveryCopyOf64KiB)->Unit(benchmark::kMicrosecond);
 
 void SetTextAndPaint(benchmark::State& state, const std::string& text) {
     Fixture f;

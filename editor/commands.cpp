@@ -78,6 +78,7 @@ void cMainWnd::OnEditNotify(WORD code) {
     modified = 1;
     DropText();  // the cache no longer matches the control
     caretSeen.stale = true;
+    RecoveryDue();
 }
 
 void cMainWnd::OnInitMenu() {

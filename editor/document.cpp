@@ -43,6 +43,7 @@ void cMainWnd::UpdateTitle() {
     int room = static_cast<int>(kCaptionSize - 1 - std::strlen(" - ") - std::strlen(kAppName));
     std::snprintf(caption, sizeof caption, "%.*s - %s", room, name, kAppName);
     SetWindowTextA(hwnd, caption);
+    RegisterRestart();  // the name may have changed
 }
 
 int cMainWnd::ErrorBox(const char* message) { return MessageBoxA(hwnd, message, kAppName, MB_ICONERROR | MB_OK); }
@@ -55,7 +56,10 @@ int cMainWnd::QuerySave() {
         // Only a text that was really saved may be discarded.
         return modified ? 0 : 1;
     }
-    return answer == IDNO ? 1 : 0;
+    if (answer != IDNO) return 0;
+    discarded = true;
+    ForgetRecovery();
+    return 1;
 }
 
 void cMainWnd::DoNew() {
@@ -67,4 +71,5 @@ void cMainWnd::DoNew() {
     DropText();
     UpdateTitle();
     modified = 0;
+    ForgetRecovery();
 }

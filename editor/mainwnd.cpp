@@ -67,7 +67,12 @@ LRESULT cMainWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_ERASEBKGND: return 1;  // the children cover the client area
-    case WM_QUERYENDSESSION: return QuerySave();
+    case WM_QUERYENDSESSION: return OnQueryEndSession(lParam);
+    case WM_ENDSESSION: OnEndSession(wParam, lParam); return 0;
+    case WM_TIMER:
+        if (!IsRecoveryTimer(wParam)) return DefaultProc(msg, wParam, lParam);
+        OnRecoveryTimer();
+        return 0;
     case WM_WININICHANGE: return OnWinIniChange(wParam, lParam);
     case WM_COMMAND: return OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
     case WM_INITMENU: OnInitMenu(); return 0;

@@ -7,6 +7,7 @@
 #include "bars/statusbar.h"
 #include "bars/toolbar.h"
 #include "files/ondisk.h"
+#include "files/recovery.h"
 #include "framework/window.h"
 #include "gdi/font.h"
 
@@ -88,6 +89,20 @@ public:
     void PostDiskCheck(WPARAM activation);
     void CheckDiskOnActivate();
     void Reload();
+    // The recovery copy (files/recovery.cpp).
+    cRecovery recovery;
+    bool recoveryDue = false;  // a change waits for the timer
+    bool discarded = false;    // No at the save prompt, and no change since
+    RecoveryRecord RecoverySnapshot();
+    void RecoveryDue();
+    void OnRecoveryTimer();
+    static bool IsRecoveryTimer(WPARAM id);
+    void KeepRecoveryNow();
+    void ForgetRecovery();
+    LRESULT OnQueryEndSession(LPARAM lParam);
+    void OnEndSession(WPARAM ending, LPARAM lParam);
+    void OfferRecovery(const char* tail);
+    void RegisterRestart();
 
     // The command line (files/cmdline.cpp).
     void OpenFromCommandLine(const char* tail);

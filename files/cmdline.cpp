@@ -33,7 +33,8 @@ const char kUsage[] =
     "\n"
     "The view choices and the window's placement are kept in\n"
     "$XDG_CONFIG_HOME/quillet/user.reg (~/.config/quillet/user.reg when\n"
-    "XDG_CONFIG_HOME is not set).\n";
+    "XDG_CONFIG_HOME is not set). Unsaved text is kept in\n"
+    "$XDG_STATE_HOME/quillet/recovery/ and offered at the next start.\n";
 
 }  // namespace
 
@@ -47,6 +48,14 @@ bool AnswerInfoRequest(const char* tail) {
     }
     std::fflush(stdout);
     return true;
+}
+
+std::string CommandLineFile(const char* tail) {
+    tail = SkipBlanks(tail);
+    if (IsPrintSwitch(tail)) return {};
+    if (*tail == '"') ++tail;
+    const char* quote = std::strchr(tail, '"');
+    return quote ? std::string(tail, quote) : std::string(tail);
 }
 
 void cMainWnd::OpenFromCommandLine(const char* tail) {

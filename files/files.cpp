@@ -146,6 +146,7 @@ cMainWnd::LoadResult cMainWnd::LoadFile() {
     }
     UpdateTitle();
     modified = 0;
+    ForgetRecovery();
     return LoadResult::Loaded;
 }
 
@@ -171,6 +172,7 @@ bool cMainWnd::SaveFile() {
     NoteSaved(textCache, want);
     UpdateTitle();
     modified = 0;
+    ForgetRecovery();
     // What is saved is where an undo stops, not in the middle of a run of typing.
     SendMessageA(editBox.hwnd, EM_SETMODIFY, FALSE, 0);
     return true;

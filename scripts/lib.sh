@@ -61,6 +61,7 @@ WAYLAND_XVFB_SCREEN=1296x1024x24
 lib_private_settings() {
     XDG_CONFIG_HOME=$(mktemp -d "${TMPDIR:-/tmp}/quillet-settings-XXXXXX") || die "cannot make a settings folder"
     export XDG_CONFIG_HOME
+    export XDG_STATE_HOME=$XDG_CONFIG_HOME/state
     lib_track_dir "$XDG_CONFIG_HOME"
 }
 

@@ -5,30 +5,44 @@
 # must still type (read back through the clipboard) and the sanitizers must
 # have reported nothing. Takes minutes, so the test run leaves it out.
 # Usage: scripts/storm.sh [SECONDS] [SEED]   (defaults: 180, the time)
+#
+# scripts/storm.sh kills [SECONDS] [SEED]: typing, random pauses and
+# SIGKILLs, each kill followed by a start that must offer a copy (Yes, the
+# default, restores it) whose bytes equal the text at some moment no more
+# than two seconds before the kill. PROGRAM=path uses that build instead of
+# the sanitizer one.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib.sh
 lib_install_cleanup
 
+mode=storm
+if [[ ${1:-} == kills ]]; then
+    mode=kills
+    shift
+fi
 seconds=${1:-180}
 seed=${2:-$(date +%s)}
 RANDOM=$seed
 bash scripts/setup.sh || die "setup failed"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQUILLET_TESTS=ON -DQUILLET_BENCH=OFF -DQUILLET_SANITIZE=ON >/dev/null ||
-    die "cmake failed"
-cmake --build build/asan -j"${JOBS:-4}" --target quillet >/dev/null || die "the sanitizer build failed"
+if [[ -z ${PROGRAM:-} ]]; then
+    cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DQUILLET_TESTS=ON -DQUILLET_BENCH=OFF -DQUILLET_SANITIZE=ON >/dev/null ||
+        die "cmake failed"
+    cmake --build build/asan -j"${JOBS:-4}" --target quillet >/dev/null || die "the sanitizer build failed"
+fi
 
 work=$(mktemp -d)
 trap 'lib_cleanup; rm -rf "$work"' EXIT
 start_xvfb
 export DISPLAY=$XVFB_DISPLAY
 start_openbox "$DISPLAY"
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:log_path=$work/asan
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:log_path=$work/ubsan
-program=$PWD/build/asan/quillet
+program=${PROGRAM:-$PWD/build/asan/quillet}
+[[ $program == /* ]] || program=$PWD/$program
 # In a folder of its own: whatever the keys save lands there.
 launch() {
     (cd "$work" && exec "$program") & pid=$!
@@ -36,6 +50,10 @@ launch() {
     id=$(wait_for_window ' - Quillet$' 20) || die "no window"
 }
 reports() { cat "$work"/asan* "$work"/ubsan* 2>/dev/null; }
+if [[ $mode == kills ]]; then
+    source scripts/storm_kills.bash
+    exit
+fi
 launch
 log "storm of ${seconds} s, seed $seed, window $id"
 

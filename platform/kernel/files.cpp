@@ -8,7 +8,8 @@
 // save leaves the old file as it was and no new one. Where the old file cannot be replaced (other
 // links, a folder we may not write in, an owner we cannot keep, a file
 // mounted there) it is rewritten in place at CloseHandle: room first, then
-// the bytes, then the cut to length. Start reading at CreateFileA, then
+// the bytes, then the cut to length. Handles may be used from any thread,
+// each by one thread at a time. Start reading at CreateFileA, then
 // CloseHandle.
 #include <platform/kernel.h>
 
@@ -25,8 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/files_testing.h"
@@ -50,16 +53,44 @@ struct File {
     dev_t createdDev = 0;
     ino_t createdIno = 0;
     DWORD writeError = NO_ERROR;  // the first failed write: later writes fail alike, close discards
+    mode_t newMode = 0666;        // of a file this handle creates, less the umask
+    bool ownerOnly = false;       // the new version gets 0600 whatever the old one had
 };
 
-kernel::HandleTable<File>& Files() {
-    static auto* table = new kernel::HandleTable<File>;
+// The table is shared by every thread; an entry is its handle's user's.
+class FileTable {
+public:
+    std::uintptr_t Add(std::unique_ptr<File> file) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return table_.Add(std::move(file));
+    }
+    template <typename H>
+    File* Find(H handle) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return table_.Find(handle);
+    }
+    template <typename H>
+    std::unique_ptr<File> Remove(H handle) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return table_.Remove(handle);
+    }
+
+private:
+    std::mutex mutex_;
+    kernel::HandleTable<File> table_;
+};
+
+FileTable& Files() {
+    static auto* table = new FileTable;
     return *table;
 }
 
+// A test's injected failures hit the calls of the thread that asked for
+// them, never a worker's.
 struct InjectedFailure {
     long long remaining = -1;  // bytes still allowed; -1 when off
     DWORD error = NO_ERROR;
+    std::thread::id thread;
 };
 
 InjectedFailure& Injected() {
@@ -70,6 +101,7 @@ InjectedFailure& Injected() {
 struct FileCallFailures {
     std::array<int, 7> next{};  // errno per kernel::FileCall; 0: none
     bool unnamed = true;
+    std::thread::id thread;
 };
 
 FileCallFailures& CallFailures() {
@@ -79,6 +111,7 @@ FileCallFailures& CallFailures() {
 
 // True, with errno set, when a test asked this call to fail.
 bool Injected(kernel::FileCall call) {
+    if (CallFailures().thread != std::this_thread::get_id()) return false;
     int& err = CallFailures().next[static_cast<std::size_t>(call)];
     if (err == 0) return false;
     errno = err;
@@ -152,9 +185,9 @@ void CloseKeepingErrno(int fd) {
 
 // Opens and locks `path`: the descriptor, or -1 with errno set. O_NONBLOCK keeps
 // a FIFO from hanging the open; it is cleared again at once.
-int OpenLocked(const char* path, int flags, DWORD shareMode) {
+int OpenLocked(const char* path, int flags, DWORD shareMode, mode_t mode = 0666) {
     int fd;
-    do fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    do fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -196,7 +229,7 @@ DWORD OpenPlain(const char* path, DWORD creation, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
     if (creation == CREATE_NEW) flags |= O_CREAT | O_EXCL;
     if (creation == OPEN_ALWAYS) flags |= O_CREAT;
-    int fd = OpenLocked(path, flags, shareMode);
+    int fd = OpenLocked(path, flags, shareMode, file.newMode);
     if (fd < 0) return ErrorFromOpen(errno, path);
     if (creation == TRUNCATE_EXISTING && !TruncateRegular(fd)) {
         DWORD error = ErrorFromWrite(errno);
@@ -215,7 +248,8 @@ DWORD OpenPlain(const char* path, DWORD creation, DWORD shareMode, File& file) {
 // nothing. `done` counts what went out.
 bool WriteOut(int fd, const char* bytes, std::size_t size, off_t offset, std::size_t* done, DWORD* injectedError) {
     *done = 0;
-    InjectedFailure& injected = Injected();
+    InjectedFailure injectedHere;
+    InjectedFailure& injected = Injected().thread == std::this_thread::get_id() ? Injected() : injectedHere;
     while (*done < size) {
         std::size_t chunk = size - *done;
         if (injected.remaining >= 0) {
@@ -387,7 +421,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
         *error = ErrorFromOpen(errno, path);
         return Replacement::Failed;
     }
-    if (!TakeOver(fd, lockedFd, old, error)) {
+    if (!TakeOver(fd, lockedFd, old, error) || (file.ownerOnly && fchmod(fd, 0600) != 0)) {
         close(fd);
         if (!unnamed) unlink(temp.c_str());
         return *error == NO_ERROR ? Replacement::InPlace : Replacement::Failed;
@@ -402,10 +436,10 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
 
 // Exclusive creation of a file that is not there; a test's injected failure
 // stands for the system refusing it.
-int CreateNew(const char* path, int flags, DWORD shareMode) {
+int CreateNew(const char* path, int flags, DWORD shareMode, mode_t mode) {
     struct stat st;
     if (lstat(path, &st) != 0 && Injected(kernel::FileCall::Create)) return -1;
-    return OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode);
+    return OpenLocked(path, flags | O_CREAT | O_EXCL, shareMode, mode);
 }
 
 // A file that is not there is written unnamed too, and named at CloseHandle
@@ -417,7 +451,7 @@ DWORD CreateUnnamedNew(const char* path, File& file) {
     if (lstat(path, &st) == 0 || errno != ENOENT) return static_cast<DWORD>(-2);
     std::string name(path);
     std::size_t slash = name.find_last_of('/');
-    int fd = CreateUnnamed(slash == std::string::npos ? "." : FolderOf(name), AccessFlags(file), 0666);
+    int fd = CreateUnnamed(slash == std::string::npos ? "." : FolderOf(name), AccessFlags(file), file.newMode);
     if (fd == -2) return static_cast<DWORD>(-2);
     if (fd < 0) return ErrorFromOpen(errno, path);
     file.fd = fd;
@@ -429,7 +463,7 @@ DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
     DWORD created = CreateUnnamedNew(path, file);
     if (created != static_cast<DWORD>(-2)) return created;
-    int fd = CreateNew(path, flags, shareMode);
+    int fd = CreateNew(path, flags, shareMode, file.newMode);
     if (fd >= 0) {
         RememberCreated(path, fd, file);
         file.fd = fd;
@@ -611,9 +645,13 @@ namespace kernel {
 void FailFileWritesAfter(long long bytes, DWORD error) {
     Injected().remaining = bytes < 0 ? -1 : bytes;
     Injected().error = error;
+    Injected().thread = std::this_thread::get_id();
 }
 
-void FailNextFileCall(FileCall call, int err) { CallFailures().next[static_cast<std::size_t>(call)] = err; }
+void FailNextFileCall(FileCall call, int err) {
+    CallFailures().next[static_cast<std::size_t>(call)] = err;
+    CallFailures().thread = std::this_thread::get_id();
+}
 
 void UseUnnamedFiles(bool use) { CallFailures().unnamed = use; }
 
@@ -621,12 +659,15 @@ void UseUnnamedFiles(bool use) { CallFailures().unnamed = use; }
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flags, HANDLE templateFile) {
-    (void)security;      // new files get 0666 less the umask
-    (void)flags;         // attributes and caching hints have no POSIX counterpart we keep
+    (void)security;      // new files get 0666 less the umask, 0600 when encrypted
+    // Encryption's point, that only the owner reads the file, is kept;
+    // other attributes and caching hints have no POSIX counterpart we keep.
     (void)templateFile;  // extended attributes are not copied
     auto file = std::make_unique<File>();
     file->canRead = (access & GENERIC_READ) != 0;
     file->canWrite = (access & GENERIC_WRITE) != 0;
+    file->ownerOnly = (flags & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+    file->newMode = file->ownerOnly ? 0600 : 0666;
     bool truncates = creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING;
     if (!path || !*path || creation < CREATE_NEW || creation > TRUNCATE_EXISTING || (truncates && !file->canWrite)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -773,4 +814,45 @@ BOOL CloseHandle(HANDLE handle) {
     if (error != NO_ERROR) return Fail(error);
     SetLastError(NO_ERROR);
     return TRUE;
+}
+
+// ---------------------------------------------------------------- locks
+
+namespace {
+
+BOOL ByteRangeLock(HANDLE handle, short type, bool wait, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped) {
+    File* file = Files().Find(handle);
+    if (!file) return Fail(ERROR_INVALID_HANDLE);
+    if (!overlapped || (bytesLow == 0 && bytesHigh == 0)) return Fail(ERROR_INVALID_PARAMETER);
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>((static_cast<unsigned long long>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
+    range.l_len = static_cast<off_t>((static_cast<unsigned long long>(bytesHigh) << 32) | bytesLow);
+    if (range.l_start < 0 || range.l_len < 0) return Fail(ERROR_INVALID_PARAMETER);
+    int done;
+    do done = fcntl(file->fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+    while (done != 0 && errno == EINTR);
+    if (done == 0) {
+        SetLastError(NO_ERROR);
+        return TRUE;
+    }
+    if (errno == EAGAIN || errno == EACCES) return Fail(ERROR_LOCK_VIOLATION);
+    if (errno == EBADF) return Fail(ERROR_ACCESS_DENIED);  // a write lock on a handle only for reading, say
+    return Fail(ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped) {
+    if (reserved != 0) return Fail(ERROR_INVALID_PARAMETER);
+    short type = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK;
+    return ByteRangeLock(file, type, (flags & LOCKFILE_FAIL_IMMEDIATELY) == 0, bytesLow, bytesHigh, overlapped);
+}
+
+// A range that is not locked is no error of the system's here: OFD locks
+// do not say, so it unlocks nothing and succeeds.
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped) {
+    if (reserved != 0) return Fail(ERROR_INVALID_PARAMETER);
+    return ByteRangeLock(file, F_UNLCK, false, bytesLow, bytesHigh, overlapped);
 }

@@ -19,8 +19,9 @@ std::uintptr_t NextHandleValue() {
 }  // namespace kernel
 
 namespace {
+// Each thread's own, as file calls are made from workers too.
 DWORD& LastError() {
-    static DWORD error = 0;
+    static thread_local DWORD error = 0;
     return error;
 }
 

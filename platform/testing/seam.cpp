@@ -35,7 +35,10 @@ std::string MakeTempFolder() {
 struct SettingsFolders {
     std::string process;
     std::string current;
-    SettingsFolders() : process(MakeTempFolder()) { setenv("XDG_CONFIG_HOME", process.c_str(), 1); }
+    SettingsFolders() : process(MakeTempFolder()) {
+        setenv("XDG_CONFIG_HOME", process.c_str(), 1);
+        setenv("XDG_STATE_HOME", (process + "/state").c_str(), 1);
+    }
     ~SettingsFolders() {
         std::error_code ignored;
         if (!current.empty()) std::filesystem::remove_all(current, ignored);
@@ -685,6 +688,7 @@ std::string UseFreshSettingsFolder() {
     if (!settingsFolders.current.empty()) std::filesystem::remove_all(settingsFolders.current, ignored);
     settingsFolders.current = MakeTempFolder();
     setenv("XDG_CONFIG_HOME", settingsFolders.current.c_str(), 1);
+    setenv("XDG_STATE_HOME", (settingsFolders.current + "/state").c_str(), 1);
     reg::StopWritesAt(reg::WriteStop::None);
     reg::ForgetHive();
     return settingsFolders.current;

@@ -36,8 +36,6 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int byteCount,
 
 // ---------------------------------------------------------------- restart
 
-#define S_OK 0L
-#define E_INVALIDARG static_cast<HRESULT>(0x80070057L)
 #define RESTART_MAX_CMD_LINE 1024
 #define RESTART_NO_CRASH 1
 #define RESTART_NO_HANG 2
@@ -61,11 +59,22 @@ HRESULT UnregisterApplicationRestart();
 #define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// Readable by its owner alone: a file this call creates (or the new version
+// of one it replaces) gets mode 0600.
+#define FILE_ATTRIBUTE_ENCRYPTED 0x00004000
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-struct OVERLAPPED;
+// Only LockFileEx and UnlockFileEx take one here: Offset and OffsetHigh say
+// where the locked range starts. ReadFile and WriteFile refuse it.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 typedef OVERLAPPED* LPOVERLAPPED;
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
@@ -98,3 +107,13 @@ struct BY_HANDLE_FILE_INFORMATION {
 typedef BY_HANDLE_FILE_INFORMATION* LPBY_HANDLE_FILE_INFORMATION;
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
+
+// Byte-range locks, held by the handle (an open file description lock): a
+// second handle on the same file, in this process or another, is refused
+// while they last, and the system drops them when the handle is closed or
+// its process ends, however it ends. They are advisory: reads and writes
+// are not stopped. Without LOCKFILE_FAIL_IMMEDIATELY the call waits.
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);

@@ -9,4 +9,5 @@
 #include <platform/registry.h>
 #include <platform/winmain.h>
 #include <platform/shellapi.h>
+#include <platform/shlobj.h>
 #include <platform/accessibility.h>

@@ -255,7 +255,8 @@ void FailNextFileCall(FileCall call, int err);
 void UseUnnamedFiles(bool use);
 
 // The per-user registry's file in a folder of the test's own: each call makes
-// a fresh one ($XDG_CONFIG_HOME for the store) and removes the one before. The
+// a fresh one ($XDG_CONFIG_HOME for the store, its state/ for $XDG_STATE_HOME)
+// and removes the one before. The
 // test main calls it before every test; static objects that read or write
 // settings before and after the tests get a folder of the process's own.
 std::string UseFreshSettingsFolder();
