@@ -111,7 +111,10 @@ sm_wait '^save-done success=1' 3 || fail "with no interaction allowed the save w
 prompt_up && fail "a prompt with no interaction allowed"
 sm die
 ended_with "log-out with no interaction" 0
-log "log-out with no interaction: no prompt, ended with 0"
+recovery=${XDG_STATE_HOME:?}/quillet/recovery
+compgen -G "$recovery/*.copy" >/dev/null || fail "with no interaction allowed no recovery copy was kept"
+rm -rf -- "$recovery"  # the next starts would offer it
+log "log-out with no interaction: no prompt, a recovery copy kept, ended with 0"
 
 # Log-out while the Save As chooser is up, the text changed: the chooser ends
 # as a cancel, the prompt's Yes opens Save As again and saves, no error box.
