@@ -149,10 +149,10 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     std::vector<Line> lines = Layout(std::string(text, static_cast<std::size_t>(length)), format,
                                      rect->right - rect->left, fm, std::max(1, f.aveCharWidth) * 8);
     int height = lineHeight * static_cast<int>(lines.size());
-    int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, Width(fm, l.text));
 
     if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const Line& l : lines) widest = std::max(widest, Width(fm, l.text));
         if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) rect->right = rect->left + widest;
         rect->bottom = rect->top + height;
         return height;
