@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     cmake g++ libgtest-dev libbenchmark-dev
     qt6-base-dev libgl-dev libxkbcommon-x11-0
-    # the X selections on Qt's own connection
-    libxcb1-dev
+    # the X selections on Qt's own connection; windows shown through X shared memory
+    libxcb1-dev libxcb-shm0-dev
     # the font configuration read ahead of Qt
     libfontconfig-dev
     fonts-urw-base35 fonts-dejavu-core
