@@ -17,8 +17,8 @@ packages=(
     fonts-wqy-microhei x11-xkb-utils xkb-data
     # the printing end-to-end test: reading PDFs back, a private print server
     poppler-utils cups
-    # bench/tools/firstmap.c
-    libx11-dev
+    # bench/tools/firstmap.c: the window's damage, read back through shared memory
+    libx11-dev libxext-dev libxdamage-dev
     # bench/tools/keylat.c: key presses and the window's damage
     libxtst-dev libxdamage-dev
     # the benchmarks on Wayland (weston and qt6-wayland below): the probe client's protocol glue
