@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/shm.h>
@@ -81,10 +82,7 @@ void PutInRequests(xcb_connection_t* c, xcb_window_t window, xcb_gcontext_t gc, 
 
 }  // namespace
 
-X11Pixels::X11Pixels(gdi::Surface& surface) : surface_(surface) {
-    xcb_connection_t* c = Connection();
-    if (c && SharesMemory(c)) surface_.allocate = [this](QSize pixels) { return Allocate(pixels); };
-}
+X11Pixels::X11Pixels(gdi::Surface& surface) : surface_(surface) {}
 
 X11Pixels::~X11Pixels() {
     surface_.allocate = nullptr;
@@ -119,6 +117,23 @@ QImage X11Pixels::Allocate(QSize pixels) {
     sharedBits_ = image.constBits();
     sharedSegment_ = id;
     return image;
+}
+
+// A window's first pixels go out in the requests from plain memory: fresh
+// shared pages cost more to make than the copy through the socket, and
+// before the map they held the window back. Its image moves into shared
+// memory once the loop is free again, and its later images are made there.
+void X11Pixels::Share() {
+    surface_.allocate = [this](QSize pixels) { return Allocate(pixels); };
+    const QImage& plain = surface_.image;
+    if (plain.isNull()) return;
+    QImage shared = Allocate(plain.size());
+    if (shared.isNull()) return;
+    for (int y = 0; y < plain.height(); ++y)
+        std::memcpy(shared.scanLine(y), plain.constScanLine(y), static_cast<std::size_t>(plain.width()) * 4);
+    shared.setDevicePixelRatio(plain.devicePixelRatio());
+    sharedBits_ = shared.constBits();
+    surface_.image = std::move(shared);
 }
 
 bool X11Pixels::Usable(QWindow* window) {
@@ -174,6 +189,10 @@ void X11Pixels::Put(QWindow* window, const QRegion& region, const QImage& overla
         }
     }
     if (!overlay.isNull()) PutInRequests(c, id, gc_, depth_, overlay, overlay.rect(), overlayAt);
+    if (!shared && !sharing_ && SharesMemory(c)) {
+        sharing_ = true;
+        QTimer::singleShot(0, window, [this] { Share(); });
+    }
     if (put) {
         // The server reads shared pixels when it comes to the request; one
         // round trip says it has, before the next drawing writes there.

@@ -21,7 +21,8 @@ inline QRect DeviceRect(const QRect& logical, double dpr) {
 
 class X11Pixels {
 public:
-    // Makes the surface's future images shareable, when the server shares memory.
+    // Once the window's first pixels are out, the surface's image moves into
+    // memory the server shares, when it does, and so do its later images.
     explicit X11Pixels(gdi::Surface& surface);
     ~X11Pixels();
     X11Pixels(const X11Pixels&) = delete;
@@ -38,6 +39,7 @@ public:
 
 private:
     QImage Allocate(QSize pixels);
+    void Share();
 
     gdi::Surface& surface_;
     const uchar* sharedBits_ = nullptr;  // the surface's image when it is shared
@@ -45,6 +47,7 @@ private:
     quint32 gc_ = 0;
     quint8 depth_ = 0;  // the window's
     int usable_ = -1;  // unknown until the window is made
+    bool sharing_ = false;  // the move into shared memory is under way or done
 };
 
 }  // namespace host
