@@ -1,7 +1,8 @@
-// A top-level window's pixels shown on X11 straight from its surface. The
-// surface's image is made in memory the X server shares (MIT-SHM), so no
-// backing store holds a second window-sized copy; a server without shared
-// memory gets the pixels in its requests instead.
+// A top-level window's pixels shown on X11 straight from its surface. Once
+// the window's first pixels are out, the surface's image lives in memory the
+// X server shares (MIT-SHM), so no backing store holds a second window-sized
+// copy; the first pixels, and all of them on a server without shared memory,
+// go in the requests instead.
 #pragma once
 
 #include <QImage>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# On X11 a window's pixels reach the server through memory they share or,
-# on a server without MIT-SHM, in the requests themselves. On both the main
+# On X11 a window's pixels reach the server through memory they share (after
+# its first frame, which goes in the requests) or, on a server without
+# MIT-SHM, in the requests themselves. On both the main
 # window with a typed text shows the same, and shows it again where a closed
 # menu and a Find dialog moved away uncovered it. The pictures are the client area's, compared pixel by pixel: the
 # caret's blink is all that may differ.
