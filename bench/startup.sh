@@ -29,7 +29,10 @@ tag=
 [[ $SCALE == 2 ]] && tag+=-scale2
 firstmap=$out/firstmap
 if [[ ! -x $firstmap || bench/tools/firstmap.c -nt $firstmap ]]; then
-    cc -O2 -Wall -Wextra -o "$firstmap" bench/tools/firstmap.c -lX11 || die "cannot build firstmap"
+    cc -O2 -Wall -Wextra -o "$firstmap" bench/tools/firstmap.c -lX11 -lXext -lXdamage || die "cannot build firstmap"
+fi
+if [[ ! -x $out/x11probe || bench/tools/x11probe.c -nt $out/x11probe ]]; then
+    cc -O2 -Wall -Wextra -o "$out/x11probe" bench/tools/x11probe.c -lX11 || die "cannot build x11probe"
 fi
 [[ $PLATFORM == wayland ]] && build_wayland_tools "$out"
 
@@ -74,9 +77,28 @@ run_once() {
 }
 
 # The measuring tool against a client of known timing: a buffer on a surface
-# that is no window at once, the window's map at 150 ms, its first frame at
-# 300 ms. The tool must find both, late by no more than start-up of a tiny
-# C program.
+# that is no window (on X11 a drawn override-redirect window) at once, the
+# window's map at 150 ms, its first frame at 300 ms. The tool must find both,
+# late by no more than start-up of a tiny C program. On X11 also a frame put
+# 1 ms after the map, while the tool is still looking at the blank window:
+# it must not be seen a look later.
+if [[ $PLATFORM == x11 ]]; then
+    for ((k = 0; k < 3; k++)); do
+        line=$(DISPLAY=$XVFB_DISPLAY "$firstmap" -s 100 "$out/x11probe" -d 0 -m 150 -p 300 2>>"$log") ||
+            die "the measuring tool failed on its probe (log: $log)"
+        [[ $line =~ ^map_ms=([0-9.]+)\ paint_ms=([0-9.]+) ]] || die "unexpected result from the probe: $line"
+        awk -v m="${BASH_REMATCH[1]}" -v p="${BASH_REMATCH[2]}" \
+            'BEGIN { exit !(m >= 150 && m < 156 && p >= 300 && p < 306) }' ||
+            die "the measuring tool is off: probe at 150 and 300 ms measured as $line"
+        late=$(DISPLAY=$XVFB_DISPLAY "$firstmap" -s 100 "$out/x11probe" -d 0 -m 150 -p 151 2>>"$log") ||
+            die "the measuring tool failed on its probe (log: $log)"
+        [[ $late =~ ^map_ms=([0-9.]+)\ paint_ms=([0-9.]+) ]] || die "unexpected result from the probe: $late"
+        awk -v m="${BASH_REMATCH[1]}" -v p="${BASH_REMATCH[2]}" \
+            'BEGIN { exit !(m >= 150 && m < 156 && p >= 151 && p < 155) }' ||
+            die "the measuring tool is off: probe at 150 and 151 ms measured as $late"
+    done
+    check_note="checked first on a probe client of known timing (map 150 ms, frame 300 ms; and frame 151 ms): measured $line; $late."
+fi
 if [[ $PLATFORM == wayland ]]; then
     for ((k = 0; k < 3; k++)); do
         line=$(WAYLAND_DISPLAY=$WESTON_SOCKET "$out/wlfirstmap" -s 100 "$out/wlprobe" -d 0 -m 150 -p 300 2>>"$log") ||
@@ -154,6 +176,9 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
     if [[ $PLATFORM == wayland ]]; then
         echo "Times from the programs' own protocol log (WAYLAND_DEBUG=client, microseconds): map is the first"
         echo "commit of the toplevel after its configure was acked, first paint its first commit with a buffer;"
+        echo "the tool was $check_note"
+    else
+        echo "First paint: the window's pixels looked at when it maps and on each XDamage report after it;"
         echo "the tool was $check_note"
     fi
     echo

@@ -95,15 +95,17 @@ free_display() {
 }
 
 # Starts Xvfb on a free display, its screen $XVFB_SCREEN (default
-# 1280x1024x24); sets XVFB_PID and XVFB_DISPLAY (":N") but does not export
-# DISPLAY, so the caller decides who sees it.
+# 1280x1024x24), with the further options $XVFB_OPTIONS if any (words); sets
+# XVFB_PID and XVFB_DISPLAY (":N") but does not export DISPLAY, so the caller
+# decides who sees it.
 start_xvfb() {
     local from=90 n pid i attempt
     local logfile="${XVFB_LOG:-/dev/null}"
     command -v Xvfb >/dev/null || die "Xvfb is not installed (run scripts/setup.sh)"
     for ((attempt = 0; attempt < 10; attempt++)); do
         n=$(free_display "$from")
-        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >>"$logfile" 2>&1 &
+        # shellcheck disable=SC2086  # options are words without spaces
+        Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp ${XVFB_OPTIONS:-} >>"$logfile" 2>&1 &
         pid=$!
         for ((i = 0; i < 100; i++)); do
             if ! kill -0 "$pid" 2>/dev/null; then

@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     cmake g++ libgtest-dev libbenchmark-dev
     qt6-base-dev libgl-dev libxkbcommon-x11-0
-    # the X selections on Qt's own connection
-    libxcb1-dev
+    # the X selections on Qt's own connection; windows shown through X shared memory
+    libxcb1-dev libxcb-shm0-dev
     # Qt's session client watched (libSM's header), and the tests' session manager
     libsm-dev libice-dev
     # the font configuration read ahead of Qt
@@ -19,8 +19,8 @@ packages=(
     fonts-wqy-microhei x11-xkb-utils xkb-data
     # the printing end-to-end test: reading PDFs back, a private print server
     poppler-utils cups
-    # bench/tools/firstmap.c
-    libx11-dev
+    # bench/tools/firstmap.c: the window's damage, read back through shared memory
+    libx11-dev libxext-dev libxdamage-dev
     # bench/tools/keylat.c: key presses and the window's damage
     libxtst-dev libxdamage-dev
     # the benchmarks on Wayland (weston and qt6-wayland below): the probe client's protocol glue

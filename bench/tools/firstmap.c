@@ -10,8 +10,13 @@
  *    window of COMMAND (by _NET_WM_PID when the window has one).
  * P  ms to the first look at that window whose pixels are not all one
  *    colour, or all one colour other than black (an X window nobody has
- *    drawn on reads as black here; an empty document may be all white). The window is read with XGetImage every 1 ms, so P is late
- *    by at most one read; the reads also take CPU from COMMAND.
+ *    drawn on reads as black here; an empty document may be all white).
+ *    The window is looked at when it maps and on each XDamage report
+ *    after that, and read only then (through shared memory when the
+ *    server has it, about 0.2 ms for 800x600): no polling read can hide a
+ *    frame that came while it ran, nor take CPU from COMMAND. A paint there
+ *    at the map is dated at the end of that look; one after it at the
+ *    report that brought it.
  * R  VmRSS of COMMAND's process in KiB, SETTLE_MS (default 1000) after P.
  * E  COMMAND's exit status after it was sent WM_DELETE_WINDOW, as a
  *    window manager's close button does.
@@ -28,6 +33,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -37,6 +44,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -143,6 +152,77 @@ static int uniform(XImage *img)
     return 1;
 }
 
+/* A segment as large as the screen for the reads, when the server shares
+ * memory; its pages are made now, not inside a timed look. */
+static XShmSegmentInfo shm;
+static int use_shm;
+
+static void shm_setup(Display *dpy)
+{
+    Screen *s = DefaultScreenOfDisplay(dpy);
+    size_t size = (size_t)WidthOfScreen(s) * HeightOfScreen(s) * 4;
+    if (!XShmQueryExtension(dpy))
+        return;
+    shm.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shm.shmid < 0)
+        return;
+    shm.shmaddr = shmat(shm.shmid, NULL, 0);
+    shmctl(shm.shmid, IPC_RMID, NULL); /* gone once both sides let go */
+    if (shm.shmaddr == (char *)-1)
+        return;
+    memset(shm.shmaddr, 0, size);
+    shm.readOnly = False;
+    if (!XShmAttach(dpy, &shm))
+        return;
+    XSync(dpy, False);
+    use_shm = 1;
+}
+
+/* The part of the window on the screen, or NULL when none of it is viewable. */
+static XImage *grab(Display *dpy, Window w)
+{
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable || wa.width < 2 || wa.height < 2)
+        return NULL;
+    int x, y;
+    Window c;
+    XTranslateCoordinates(dpy, w, wa.root, 0, 0, &x, &y, &c);
+    const int sw = WidthOfScreen(wa.screen), sh = HeightOfScreen(wa.screen);
+    const int x0 = x < 0 ? -x : 0, y0 = y < 0 ? -y : 0;
+    const int x1 = x + wa.width > sw ? sw - x : wa.width, y1 = y + wa.height > sh ? sh - y : wa.height;
+    if (x1 <= x0 || y1 <= y0)
+        return NULL;
+    if (!use_shm)
+        return XGetImage(dpy, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    XImage *img = XShmCreateImage(dpy, wa.visual, wa.depth, ZPixmap, shm.shmaddr, &shm, x1 - x0, y1 - y0);
+    if (!img)
+        return NULL;
+    if ((size_t)img->bytes_per_line * img->height > (size_t)sw * sh * 4 || !XShmGetImage(dpy, w, img, x0, y0, AllPlanes)) {
+        img->data = NULL;
+        XDestroyImage(img);
+        return NULL;
+    }
+    return img;
+}
+
+static void drop(XImage *img)
+{
+    if (use_shm)
+        img->data = NULL; /* the segment is used again */
+    XDestroyImage(img);
+}
+
+/* 1 once the window holds a drawing. */
+static int painted(Display *dpy, Window w)
+{
+    XImage *img = grab(dpy, w);
+    if (!img)
+        return 0;
+    const int blank = unpainted(img);
+    drop(img);
+    return !blank;
+}
+
 static long vm_rss_kib(pid_t pid)
 {
     char path[64], line[256];
@@ -205,6 +285,15 @@ int main(int argc, char **argv)
     Atom wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSelectInput(dpy, root, SubstructureNotifyMask);
+    /* Drawing anywhere on the screen is reported to a damage object on the root. */
+    int damage_event, damage_error;
+    if (!XDamageQueryExtension(dpy, &damage_event, &damage_error))
+        fail("the display has no DAMAGE extension");
+    Damage damage = XDamageCreate(dpy, root, XDamageReportNonEmpty);
+    /* It starts out damaged; a report of that would be dropped below, and
+     * none would come again. */
+    XDamageSubtract(dpy, damage, None, None);
+    shm_setup(dpy);
     /* The selection must be in force before the child can map anything. */
     XSync(dpy, True);
 
@@ -219,54 +308,39 @@ int main(int argc, char **argv)
         _exit(127);
     }
 
-    /* Map: wait for the first top-level window of the child to appear. */
+    /* Map, then paint: the window is looked at when it maps and again on
+     * each damage report until it holds a drawing. */
     Window win = None;
-    double t_map = 0;
+    double t_map = 0, t_paint = 0;
     struct pollfd pfd = {ConnectionNumber(dpy), POLLIN, 0};
-    while (win == None) {
-        while (XPending(dpy)) {
+    while (t_paint == 0) {
+        while (XPending(dpy) && t_paint == 0) {
             XEvent ev;
             XNextEvent(dpy, &ev);
             const double t = now_ms();
-            if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect &&
+            if (ev.type == MapNotify && win == None && ev.xmap.event == root && !ev.xmap.override_redirect &&
                 window_is_childs(dpy, ev.xmap.window, net_wm_pid)) {
                 t_map = t;
                 win = ev.xmap.window;
-                break;
+                if (painted(dpy, win))
+                    t_paint = now_ms();
+            } else if (ev.type == damage_event + XDamageNotify) {
+                /* Subtract first: whatever is drawn after it brings a new report. */
+                XDamageSubtract(dpy, damage, None, None);
+                if (win != None && painted(dpy, win))
+                    t_paint = t;
             }
         }
-        if (win != None)
+        if (t_paint != 0)
             break;
-        check_child_alive("before mapping a window");
+        check_child_alive(win == None ? "before mapping a window" : "before painting its window");
         if (now_ms() - t0 > timeout_ms)
-            fail("no window mapped within %.0f ms", timeout_ms);
-        poll(&pfd, 1, 2);
+            fail(win == None ? "no window mapped within %.0f ms" : "the window was not painted within %.0f ms",
+                 timeout_ms);
+        poll(&pfd, 1, 10);
     }
-
-    /* Paint: read the window back until it is not one flat colour. */
-    double t_paint = 0;
-    for (;;) {
-        drain_events(dpy);
-        check_child_alive("before painting its window");
-        const double t_look = now_ms();
-        if (t_look - t0 > timeout_ms)
-            fail("the window was not painted within %.0f ms", timeout_ms);
-        XWindowAttributes wa;
-        if (!XGetWindowAttributes(dpy, win, &wa))
-            fail("the window went away before it was painted");
-        if (wa.map_state == IsViewable && wa.width > 1 && wa.height > 1) {
-            XImage *img = XGetImage(dpy, win, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
-            if (img) {
-                const int blank = unpainted(img);
-                XDestroyImage(img);
-                if (!blank) {
-                    t_paint = t_look;
-                    break;
-                }
-            }
-        }
-        sleep_ms(1);
-    }
+    XDamageDestroy(dpy, damage);
+    XFlush(dpy);
 
     /* Memory once start-up has settled. */
     const double settle_end = now_ms() + settle_ms;

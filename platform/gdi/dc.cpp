@@ -39,8 +39,9 @@ void Surface::Resize(int width, int height, double newDpr) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     if (!image.isNull() && Width() == width && Height() == height && dpr == newDpr) return;
-    QImage next(static_cast<int>(width * newDpr + 0.5), static_cast<int>(height * newDpr + 0.5),
-                QImage::Format_RGB32);
+    QSize pixels(static_cast<int>(width * newDpr + 0.5), static_cast<int>(height * newDpr + 0.5));
+    QImage next = allocate ? allocate(pixels) : QImage();
+    if (next.isNull()) next = QImage(pixels, QImage::Format_RGB32);
     next.setDevicePixelRatio(newDpr);
     next.fill(Qt::white);
     if (!image.isNull() && dpr == newDpr && !next.isNull()) {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +25,16 @@
 namespace gdi {
 
 // Pixels in logical coordinates scaled by dpr: a bitmap's, or a top-level
-// window's. A window's host copies what is dirty into its own buffers when it
-// shows them, so drawing may happen at any time, outside the host's paint.
+// window's. A window's host shows what is dirty when it presents, copying it
+// into buffers of its own (Wayland) or handing the display this image itself
+// (X11), so drawing may happen at any time, outside the host's paint.
 struct Surface {
     QImage image;
     Region dirty;  // logical coordinates not yet shown by the host
     double dpr = 1.0;
+    // Set by a host that needs a window's image in memory of its choosing
+    // (shared with the X server); a null image back means plain memory.
+    std::function<QImage(QSize pixels)> allocate;
 
     int Width() const;
     int Height() const;

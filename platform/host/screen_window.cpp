@@ -1,7 +1,8 @@
-// One host window per top-level window. It shows the window's surface,
-// copying what changed into Qt's backing store inside Qt's paint bracket, and
-// turns Qt's events into host events for the window manager; it never calls
-// into the window manager itself.
+// One host window per top-level window. It shows the window's surface, on X11
+// straight from the surface's image (x11_pixels.h), elsewhere by copying what
+// changed into Qt's backing store inside Qt's paint bracket, and turns Qt's
+// events into host events for the window manager; it never calls into the
+// window manager itself.
 #include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include "host/dropped.h"
 #include "host/host.h"
 #include "host/keys.h"
+#include "host/x11_pixels.h"
 #include "kernel/codepage.h"
 #include "user/dragdrop.h"
 
@@ -41,6 +43,7 @@ public:
     ScreenWindow(HWND hwnd, const WindowLook& look, std::shared_ptr<gdi::Surface> surface)
         : hwnd_(hwnd), surface_(std::move(surface)), store_(this) {
         setSurfaceType(QSurface::RasterSurface);
+        if (CurrentPlatform() == Platform::X11) x11_ = std::make_unique<X11Pixels>(*surface_);
         Qt::WindowFlags flags;
         if (look.popup && look.noActivate) {
             // A tool tip is the kind of window no platform activates or closes
@@ -330,22 +333,38 @@ private:
         PendingEvents().push_back(std::move(ev));
     }
 
-    // Copies the region from the surface into the store and shows it. The
-    // preedit is drawn over the copy only, never into the surface; where it
-    // was is copied again so it leaves nothing behind.
+    // Shows the region of the surface: on X11 handed to the server as it is,
+    // elsewhere copied into the store. The preedit is drawn over a copy only
+    // (on X11 one of the piece it covers), never into the surface; where it
+    // was is shown again so it leaves nothing behind.
     void Show(QRegion region) {
         const gdi::Surface& s = *surface_;
         QSize size(s.Width(), s.Height());
         if (!isExposed() || size.isEmpty()) return;
         QRect all(QPoint(0, 0), size);
+        QRect preedit = PreeditRect();
+        region = (region | preedit | preeditAt_) & all;
+        preeditAt_ = preedit;
+        if (x11_ && x11_->Usable(this)) {
+            if (region.isEmpty()) return;
+            // The surface under the preedit goes out with it, on a piece of its own.
+            QRect over = preedit & all;
+            QImage piece;
+            if (!over.isEmpty()) {
+                piece = s.image.copy(DeviceRect(over, s.dpr));
+                piece.setDevicePixelRatio(s.dpr);
+                QPainter p(&piece);
+                p.translate(-over.topLeft());
+                DrawPreedit(p);
+            }
+            x11_->Put(this, region - over, piece, DeviceRect(over, s.dpr).topLeft());
+            return;
+        }
         if (size != stored_) {
             store_.resize(size);  // its pixels are gone: all of them again
             stored_ = size;
             region = all;
         }
-        QRect preedit = PreeditRect();
-        region = (region | preedit | preeditAt_) & all;
-        preeditAt_ = preedit;
         if (region.isEmpty()) return;
         store_.beginPaint(region);
         if (QPaintDevice* device = store_.paintDevice()) {
@@ -357,9 +376,10 @@ private:
         }
         store_.endPaint();
         store_.flush(region);
-        // On X11 the next write there waits until the server has read the
-        // shared pixels. Waiting now, while nothing else is due, keeps that
-        // round trip off the next key's way to the screen.
+        // On X11 (a window whose visual is not the surface's) the next write
+        // there waits until the server has read the shared pixels. Waiting
+        // now, while nothing else is due, keeps that round trip off the next
+        // key's way to the screen.
         if (CurrentPlatform() == Platform::X11) {
             store_.beginPaint(region);
             store_.endPaint();
@@ -368,7 +388,8 @@ private:
 
     HWND hwnd_;
     std::shared_ptr<gdi::Surface> surface_;
-    QBackingStore store_;
+    std::unique_ptr<X11Pixels> x11_;  // on X11
+    QBackingStore store_;  // Qt makes none of its pixels while x11_ shows the window
     QSize stored_;     // the store's size, logical
     QRect preeditAt_;  // where the store shows the preedit, if anywhere
     bool grabbed_ = false;
