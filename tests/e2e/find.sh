@@ -42,7 +42,7 @@ selected() {
     if on_wayland; then
         xdotool mousemove --sync $((wx + 52)) $((wy + 10)) click 1
         sleep 0.4
-        xdotool mousemove --sync $((wx + 67)) $((wy + 76)) click 1
+        xdotool mousemove --sync $((wx + 67)) $((wy + 94)) click 1  # Edit > Copy, below Undo, Redo and Cut
         sleep 0.3
     else
         activate "$id"
