@@ -50,7 +50,9 @@ int cMainWnd::ErrorBox(const char* message) { return MessageBoxA(hwnd, message, 
 
 int cMainWnd::QuerySave() {
     if (!modified) return 1;
+    saveAsked = true;
     int answer = MessageBoxA(hwnd, "Text was changed\nSave changes ?", kAppName, MB_ICONQUESTION | MB_YESNOCANCEL);
+    saveAsked = false;
     if (answer == IDYES) {
         DoSave();
         // Only a text that was really saved may be discarded.

@@ -64,6 +64,7 @@ public:
     void UpdateTitle();
     int ErrorBox(const char* message);
     int QuerySave();
+    bool saveAsked = false;  // QuerySave's question is on the screen
     void DoNew();
 
     // Document files (files/files.cpp).

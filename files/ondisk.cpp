@@ -193,8 +193,16 @@ void cMainWnd::CheckDiskOnActivate() {
     char text[sizeof fileTitle + 160];
     diskAsking = true;
     if (change == DiskChange::Removed) {
-        std::snprintf(text, sizeof text, "%s has been removed by another program.", fileTitle);
+        // The text is now nowhere else: it counts as changed, so a close asks
+        // and the recovery copy keeps it.
+        std::snprintf(text, sizeof text,
+                      "%s has been removed by another program.\nThe text stays here; Save writes the file again.",
+                      fileTitle);
         MessageBoxA(hwnd, text, kAppName, MB_ICONEXCLAMATION | MB_OK);
+        if (!modified) {
+            modified = 1;
+            RecoveryDue();
+        }
     } else if (modified) {
         std::snprintf(text, sizeof text,
                       "%s has been changed by another program.\nSave will ask before replacing that version.",

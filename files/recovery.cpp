@@ -261,14 +261,30 @@ bool cRecovery::HasCopy() {
     return lock_ != INVALID_HANDLE_VALUE && fs::exists(CopyPath(id_), ignored);
 }
 
-bool cRecovery::TakeOrphan(const std::string& forPath, RecoveryRecord* record) {
+// How many of the copies but the one taken nobody holds: the next starts
+// offer them.
+template <typename Candidates>
+int cRecovery::CountFree(const Candidates& candidates, const std::string& taken) {
+    int free = 0;
+    for (const auto& c : candidates) {
+        if (c.id == taken) continue;
+        HANDLE lock = OpenLock(LockPath(c.id), OPEN_EXISTING);
+        if (lock == INVALID_HANDLE_VALUE) continue;
+        if (LockWhole(lock)) ++free;
+        CloseHandle(lock);
+    }
+    return free;
+}
+
+bool cRecovery::TakeOrphan(const std::string& forPath, RecoveryRecord* record, int* othersWaiting) {
+    if (othersWaiting) *othersWaiting = 0;
     ReleaseTaken();
     if (Folder().empty()) return false;
     struct Candidate {
         std::string id;
         std::uint64_t savedAt;
     };
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> candidates, every;
     std::error_code error;
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
@@ -279,6 +295,7 @@ bool cRecovery::TakeOrphan(const std::string& forPath, RecoveryRecord* record) {
         std::string bytes;
         RecoveryRecord r;
         if (!ReadWhole(it->path(), &bytes) || !UnpackRecovery(bytes, &r)) continue;  // damaged or foreign: not offered
+        every.push_back({id, r.savedAt});
         if (!forPath.empty() && r.path != forPath) continue;
         candidates.push_back({id, r.savedAt});
     }
@@ -296,6 +313,7 @@ bool cRecovery::TakeOrphan(const std::string& forPath, RecoveryRecord* record) {
         if (ReadWhole(CopyPath(c.id), &bytes) && UnpackRecovery(bytes, record)) {
             takenId_ = c.id;
             takenLock_ = lock;
+            if (othersWaiting) *othersWaiting = CountFree(every, c.id);
             return true;
         }
         std::error_code ignored;
@@ -367,6 +385,9 @@ LRESULT cMainWnd::OnQueryEndSession(LPARAM lParam) {
         KeepRecoveryNow();
         return TRUE;
     }
+    // The question is on the screen already, for another command: the person
+    // answers that one, and the log-out waits for a later try.
+    if (saveAsked) return FALSE;
     return QuerySave();
 }
 
@@ -393,10 +414,15 @@ void cMainWnd::OnEndSession(WPARAM ending, LPARAM lParam) {
 void cMainWnd::OfferRecovery(const char* tail) {
     std::string wanted = AbsolutePath(CommandLineFile(tail));
     RecoveryRecord r;
-    if (!recovery.TakeOrphan(wanted, &r)) return;
+    int others = 0;
+    if (!recovery.TakeOrphan(wanted, &r, &others)) return;
     const char* slash = std::strrchr(r.path.c_str(), '/');
     std::string name = r.path.empty() ? "Untitled" : slash ? slash + 1 : r.path;
     std::string question = "\"" + name + "\" was not saved when Quillet ended.\nRecover its text?";
+    if (others > 0)
+        question += others == 1 ? "\n\nOne more unsaved text is waiting: start Quillet again to recover it."
+                                : "\n\n" + std::to_string(others) +
+                                      " more unsaved texts are waiting: start Quillet again for each.";
     int answer = MessageBoxA(hwnd, question.c_str(), "Quillet", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON1);
     if (answer != IDYES) {
         if (answer == IDNO) recovery.DiscardTaken();

@@ -52,7 +52,8 @@ public:
     // Start-up: the newest copy nobody holds, or when forPath is not empty
     // the newest of that file's; it stays held by us until Discard or
     // Release. False when there is none.
-    bool TakeOrphan(const std::string& forPath, RecoveryRecord* record);
+    // othersWaiting, when given, counts the other copies nobody holds.
+    bool TakeOrphan(const std::string& forPath, RecoveryRecord* record, int* othersWaiting = nullptr);
     // Deletes the taken copy and its lock file.
     void DiscardTaken();
     // Lets the taken copy go, for another start to offer.
@@ -60,6 +61,8 @@ public:
 
 private:
     enum class Job { None, Write, Remove };
+    template <typename Candidates>
+    int CountFree(const Candidates& candidates, const std::string& taken);
     bool Start();
     void Work();
     std::string CopyPath(const std::string& id) const;

@@ -297,6 +297,19 @@ TEST_F(OnDiskTest, ActivationOffersToReloadOrSaysSoOnce) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// An unchanged text whose file was removed is nowhere else any more: it
+// counts as changed, so a close asks and the recovery copy keeps it.
+TEST_F(OnDiskTest, ARemovedFilesTextCountsAsChanged) {
+    OpenWith("only here now\n");
+    ASSERT_EQ(main.modified, 0);
+    fs::remove(file);
+    seam::ScriptMessageBox(IDOK);
+    Activate();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("Save writes the file again"), std::string::npos) << Boxes()[0].text;
+    EXPECT_EQ(main.modified, 1);
+}
+
 // Save asks about the version Save would replace: the one told of on
 // activation is not told again when Save's box closes and the window comes
 // back, and a Save asked about is not followed by the activation's box.

@@ -234,6 +234,17 @@ TEST_F(RecoveryTest, NoAtTheLogOutPromptDiscardsUnlessTheLogOutIsCancelled) {
     EXPECT_EQ(OwnCopyText(), "(no copy)");
     EXPECT_EQ(seam::MessageBoxCalls().size(), 2u);
 
+    // A log-out while the question is up for another command stacks no second box.
+    main = Make();
+    seam::Type("asked");
+    main->saveAsked = true;
+    std::size_t boxes = seam::MessageBoxCalls().size();
+    EXPECT_EQ(SendMessageA(main->hwnd, WM_QUERYENDSESSION, 0, 0), FALSE);
+    EXPECT_EQ(seam::MessageBoxCalls().size(), boxes);
+    main->saveAsked = false;
+    main->modified = 0;
+    DestroyWindow(main->hwnd);
+
     // Cancel refuses the log-out and keeps everything.
     main = Make();
     seam::Type("kept");
@@ -333,7 +344,9 @@ TEST_F(RecoveryTest, NewestFirstOnePerStartAndTheNamedFilesOwn) {
     seam::ScriptMessageBox(IDYES);
     main->OfferRecovery(("\"" + x.string() + "\"").c_str());
     EXPECT_EQ(Text(*main), "x newer") << "the named file's, newest first";
-    EXPECT_EQ(seam::MessageBoxCalls().size(), 1u) << "one per start";
+    ASSERT_EQ(seam::MessageBoxCalls().size(), 1u) << "one per start";
+    EXPECT_NE(seam::MessageBoxCalls()[0].text.find("2 more unsaved texts are waiting"), std::string::npos)
+        << seam::MessageBoxCalls()[0].text;
 
     // A second instance while the first runs offers the next.
     auto second = Make();
@@ -344,6 +357,7 @@ TEST_F(RecoveryTest, NewestFirstOnePerStartAndTheNamedFilesOwn) {
     seam::ScriptMessageBox(IDYES);
     third->OfferRecovery("");
     EXPECT_EQ(Text(*third), "x older");
+    EXPECT_EQ(seam::MessageBoxCalls().back().text.find("waiting"), std::string::npos) << "the last one says nothing more";
     auto fourth = Make();
     fourth->OfferRecovery("");
     EXPECT_EQ(seam::MessageBoxCalls().size(), 3u) << "none left that nobody holds";
