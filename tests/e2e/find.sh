@@ -58,8 +58,14 @@ expect_selected() { local got; got=$(selected); [[ $got == "$1" ]] || fail "$2: 
 # what the window shows.
 text=$(for i in $(seq 1 60); do echo "filler line $i"; done; printf 'the FOOD is foo_bar\na Foo here\nlast foo.')
 printf '%s' "$text" | set_clipboard
-sleep 0.3
-keys ctrl+v ctrl+Home
+# Through Xwayland the clipboard reaches the compositor a moment later: a
+# busy machine may paste what was there before, so paste over it again.
+for ((try = 0; try < 5; try++)); do
+    sleep 0.3
+    keys ctrl+a ctrl+v ctrl+Home
+    [[ $(copy_all) == "$text" ]] && break
+    printf '%s' "$text" | set_clipboard
+done
 [[ $(copy_all) == "$text" ]] || fail "the text did not paste in"
 # The desktop's selection colour, from the first line selected.
 keys ctrl+Home shift+End
