@@ -177,8 +177,11 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
         p.setClipRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top), Qt::IntersectClip);
     p.setFont(f.font);
     QColor ink = ToQColor(dc->textColor);
+    // Left-aligned on a transparent background a line needs no width of its
+    // own: the rectangle's is marked touched instead of shaping it twice.
+    bool measure = (format & (DT_CENTER | DT_RIGHT)) || dc->bkMode == OPAQUE;
     for (const Line& line : lines) {
-        int w = Width(fm, line.text);
+        int w = measure ? Width(fm, line.text) : rect->right - rect->left;
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
         else if (format & DT_RIGHT) x = rect->right - w;
