@@ -156,8 +156,14 @@ bool cMainWnd::SaveFile() {
     int length = GetWindowTextLengthA(editBox.hwnd);
     FetchText();
     if (!textCache) return false;
+    // A file with other links, or in a folder we may not write, is rewritten
+    // in place, where a kill can leave neither version: first the whole new
+    // text goes to the recovery copy, synced, to be offered at the next start
+    // until the save is complete.
+    recovery.KeepNow(RecoverySnapshot());
     HANDLE file = CreateFileA(filePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        if (!modified) ForgetRecovery();
         ErrorBox("Can't open file!");
         return false;
     }
@@ -166,6 +172,7 @@ bool cMainWnd::SaveFile() {
     bool written = WriteFile(file, textCache, want, &wrote, nullptr) && wrote == want;
     bool closed = CloseHandle(file) != FALSE;
     if (!written || !closed) {
+        if (!modified) ForgetRecovery();
         ErrorBox("Can't write file!");
         return false;
     }

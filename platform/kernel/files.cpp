@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,7 @@ InjectedFailure& Injected() {
 
 struct FileCallFailures {
     std::array<int, 7> next{};  // errno per kernel::FileCall; 0: none
+    std::array<unsigned, 7> delayMs{};
     bool unnamed = true;
     std::thread::id thread;
 };
@@ -112,6 +114,11 @@ FileCallFailures& CallFailures() {
 // True, with errno set, when a test asked this call to fail.
 bool Injected(kernel::FileCall call) {
     if (CallFailures().thread != std::this_thread::get_id()) return false;
+    unsigned& delay = CallFailures().delayMs[static_cast<std::size_t>(call)];
+    if (delay != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        delay = 0;
+    }
     int& err = CallFailures().next[static_cast<std::size_t>(call)];
     if (err == 0) return false;
     errno = err;
@@ -650,6 +657,11 @@ void FailFileWritesAfter(long long bytes, DWORD error) {
 
 void FailNextFileCall(FileCall call, int err) {
     CallFailures().next[static_cast<std::size_t>(call)] = err;
+    CallFailures().thread = std::this_thread::get_id();
+}
+
+void DelayNextFileCall(FileCall call, unsigned ms) {
+    CallFailures().delayMs[static_cast<std::size_t>(call)] = ms;
     CallFailures().thread = std::this_thread::get_id();
 }
 

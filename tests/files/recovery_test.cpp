@@ -5,13 +5,21 @@
 #include <platform/testing.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "editor/quiet_main.h"
 #include "files/recovery.h"
@@ -375,6 +383,66 @@ TEST_F(RecoveryTest, TheRestartCommandReopensTheDocument) {
     EXPECT_EQ(seam::RestartArguments(), std::vector<std::string>{doc.string()});
     SendMessageA(main->hwnd, WM_COMMAND, kNew, 0);
     EXPECT_TRUE(seam::RestartArguments().empty()) << "untitled";
+}
+
+// A file with a second link is saved in place. Killed at any moment of such
+// a save, with the cut to the new length held back as a slow disk would, the
+// file is the old version or the new one, or the next start offers the new
+// one; and one kill leaves at most one copy.
+TEST_F(RecoveryTest, AKillDuringASaveInPlaceLeavesEitherVersionOrOffersTheNew) {
+    fs::path doc = dir / "doc.txt";
+    const std::string old = "the old version, longer than the new: " + std::string(5000, 'o') + "\n";
+    WriteAll(doc, old);
+    fs::create_hard_link(doc, dir / "other-name.txt");
+    std::mt19937 random(27);
+    int mixed = 0, offered = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::string next = "round " + std::to_string(round) + ": " + std::string(40 + round * 13, 'n');
+        std::strcpy(main->filePath, doc.c_str());
+        std::strcpy(main->fileTitle, "doc.txt");
+        SetWindowTextA(main->editBox.hwnd, next.c_str());
+        main->modified = 1;
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            seam::DelayNextFileCall(seam::FileCall::Truncate, 25);
+            (void)!write(started[1], "s", 1);
+            SendMessageA(main->hwnd, WM_COMMAND, kSave, 0);
+            _exit(0);
+        }
+        close(started[1]);
+        char c;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+        std::string now = ReadAll(doc);
+        ASSERT_EQ(ReadAll(dir / "other-name.txt"), now) << "written in place";
+        EXPECT_LE(FilesEnding(".copy").size(), 1u) << "round " << round;
+        cRecovery next_start;
+        RecoveryRecord r;
+        bool offers = next_start.TakeOrphan(doc.string(), &r);
+        if (offers) {
+            ++offered;
+            EXPECT_EQ(r.text, next) << "round " << round;
+            next_start.DiscardTaken();
+        }
+        if (now != old && now != next) {
+            ++mixed;
+            EXPECT_TRUE(offers) << "round " << round << ": neither version and nothing offered";
+        }
+        std::error_code ignored;
+        for (const fs::path& lock : FilesEnding(".lock")) fs::remove(lock, ignored);
+        WriteAll(doc, old);  // each round cuts the same long version short
+    }
+    RecordProperty("mixed", mixed);
+    RecordProperty("offered", offered);
+    EXPECT_GT(mixed, 0) << "no kill came while the file was half written: the loop proved nothing";
 }
 
 }  // namespace
