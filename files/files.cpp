@@ -72,11 +72,15 @@ void cMainWnd::OpenNamed(const char* path) {
             return;
         }
     }
-    if (LoadFile() == LoadResult::Refused) {
+    LoadResult loaded = LoadFile();
+    if (loaded == LoadResult::Refused) {
         std::memcpy(filePath, oldPath, sizeof filePath);
         std::memcpy(fileTitle, oldTitle, sizeof fileTitle);
     }
     UpdateTitle();
+    // A text of this file that a lost instance left, a save it was killed
+    // in among them, is offered now as it is at a start.
+    if (loaded == LoadResult::Loaded && fileTitle[0]) OfferRecoveryOf(AbsolutePath(filePath));
 }
 
 void cMainWnd::DoSave() {

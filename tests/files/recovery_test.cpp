@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kNew = 11842, kSave = 11844;
+constexpr WORD kNew = 11842, kOpen = 11843, kSave = 11844;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -319,6 +319,33 @@ TEST_F(RecoveryTest, OfferedAtStartAndRestoredExactly) {
     EXPECT_FALSE(fs::exists(other));
     second->modified = 0;
     DestroyWindow(second->hwnd);
+}
+
+// Open offers the copy a lost instance left of that file, as a start does,
+// and only that file's.
+TEST_F(RecoveryTest, OpeningAFileOffersTheCopyLeftOfIt) {
+    fs::path doc = dir / "doc.txt", other = dir / "other.txt", plain = dir / "plain.txt";
+    WriteAll(doc, "half written");
+    WriteAll(plain, "nothing left of it");
+    fs::path mine = PlantOrphan("0000000000000001", {doc.string(), "what the save was writing", 3, 3, 5000});
+    fs::path theirs = PlantOrphan("0000000000000002", {other.string(), "another file's", 0, 0, 9000});
+
+    seam::ScriptFileDialog(plain.string());
+    SendMessageA(main->hwnd, WM_COMMAND, kOpen, 0);
+    EXPECT_TRUE(seam::MessageBoxCalls().empty()) << "a file without a copy opens without a question";
+    EXPECT_EQ(Text(*main), "nothing left of it");
+
+    seam::ScriptFileDialog(doc.string());
+    seam::ScriptMessageBox(IDYES);
+    SendMessageA(main->hwnd, WM_COMMAND, kOpen, 0);
+    ASSERT_EQ(seam::MessageBoxCalls().size(), 1u);
+    EXPECT_NE(seam::MessageBoxCalls()[0].text.find("\"doc.txt\""), std::string::npos);
+    EXPECT_EQ(Text(*main), "what the save was writing");
+    EXPECT_EQ(main->modified, 1);
+    EXPECT_EQ(Caption(*main), "doc.txt - Quillet");
+    EXPECT_EQ(ReadAll(doc), "half written") << "the file waits for a save";
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(theirs)) << "another file's copy waits for its own open";
 }
 
 TEST_F(RecoveryTest, ACopyWhoseProgramRunsOrThatIsDamagedIsNotOffered) {
