@@ -103,6 +103,7 @@ public:
     LRESULT OnQueryEndSession(LPARAM lParam);
     void OnEndSession(WPARAM ending, LPARAM lParam);
     void OfferRecovery(const char* tail);
+    void OfferRecoveryOf(const std::string& wanted);
     void RegisterRestart();
 
     // The command line (files/cmdline.cpp).

@@ -72,11 +72,15 @@ void cMainWnd::OpenNamed(const char* path) {
             return;
         }
     }
-    if (LoadFile() == LoadResult::Refused) {
+    LoadResult loaded = LoadFile();
+    if (loaded == LoadResult::Refused) {
         std::memcpy(filePath, oldPath, sizeof filePath);
         std::memcpy(fileTitle, oldTitle, sizeof fileTitle);
     }
     UpdateTitle();
+    // A text of this file that a lost instance left, a save it was killed
+    // in among them, is offered now as it is at a start.
+    if (loaded == LoadResult::Loaded && fileTitle[0]) OfferRecoveryOf(AbsolutePath(filePath));
 }
 
 void cMainWnd::DoSave() {
@@ -156,8 +160,14 @@ bool cMainWnd::SaveFile() {
     int length = GetWindowTextLengthA(editBox.hwnd);
     FetchText();
     if (!textCache) return false;
+    // A file with other links, or in a folder we may not write, is rewritten
+    // in place, where a kill can leave neither version: first the whole new
+    // text goes to the recovery copy, synced, to be offered at the next start
+    // until the save is complete.
+    recovery.KeepNow(RecoverySnapshot());
     HANDLE file = CreateFileA(filePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        if (!modified) ForgetRecovery();
         ErrorBox("Can't open file!");
         return false;
     }
@@ -166,6 +176,7 @@ bool cMainWnd::SaveFile() {
     bool written = WriteFile(file, textCache, want, &wrote, nullptr) && wrote == want;
     bool closed = CloseHandle(file) != FALSE;
     if (!written || !closed) {
+        if (!modified) ForgetRecovery();
         ErrorBox("Can't write file!");
         return false;
     }

@@ -411,8 +411,10 @@ void cMainWnd::OnEndSession(WPARAM ending, LPARAM lParam) {
 
 // At start: the text a lost instance left, offered once. With a file on the
 // command line only that file's copy is offered.
-void cMainWnd::OfferRecovery(const char* tail) {
-    std::string wanted = AbsolutePath(CommandLineFile(tail));
+void cMainWnd::OfferRecovery(const char* tail) { OfferRecoveryOf(AbsolutePath(CommandLineFile(tail))); }
+
+// The newest copy nobody holds, of `wanted` alone when it is not empty.
+void cMainWnd::OfferRecoveryOf(const std::string& wanted) {
     RecoveryRecord r;
     int others = 0;
     if (!recovery.TakeOrphan(wanted, &r, &others)) return;

@@ -5,7 +5,9 @@
 // resolution on the printer's sheet; a PDF file is written beside its name
 // and renamed over it only when the job ends well, so an abandoned job
 // leaves no half document and no lost file. A job for a CUPS queue is
-// written to a file of its own and handed to the queue only at its end.
+// written to a file of its own and handed to the queue only at its end. The
+// part file is made exclusively and written through the descriptor that
+// made it; its name is trusted again only while it still names that file.
 #include <platform/gdi.h>
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gdi/printer.h"
 #include "host/host.h"
@@ -28,6 +31,11 @@ namespace gdi {
 namespace {
 
 QString FromAnsi(const std::string& ansi) { return QString::fromStdU32String(kernel::AnsiToUtf32(ansi)); }
+
+std::function<void(const std::string&)>& PartMadeHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
 
 // The print server's client library, loaded on the first job for a queue so
 // that starting the program never pays for it.
@@ -105,7 +113,7 @@ public:
         } else if (!BeginQueueFile()) {
             return false;
         }
-        writer_ = std::make_unique<QPdfWriter>(part_);
+        writer_ = std::make_unique<QPdfWriter>(partFile_.get());
         writer_->setResolution(resolution_);
         writer_->setPageLayout(layout_);
         writer_->setTitle(title_);
@@ -130,16 +138,18 @@ public:
     bool FinishDocument() override {
         bool ok = painter_.end();
         writer_.reset();
+        ok = ok && partFile_ && partFile_->flush() && PartIsOurs();
         if (!queue_.isEmpty()) {
             ok = ok && SubmitToQueue(queue_, part_, title_, setup_);
             DropPart();
             return ok;
         }
         if (part_.isEmpty()) return ok;
-        ok = ok && GiveUsualPermissions();
+        ok = ok && GiveUsualPermissions() && fsync(partFile_->handle()) == 0;
         ok = ok && std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(final_).constData()) == 0;
         if (!ok) DropPart();
         part_.clear();
+        partFile_.reset();
         return ok;
     }
 
@@ -158,38 +168,49 @@ private:
     bool BeginFile(const QString& file) {
         final_ = file;
         if (final_.isEmpty()) return false;
-        QTemporaryFile part(final_ + QStringLiteral(".XXXXXX"));
-        part.setAutoRemove(false);
-        if (!part.open()) return false;
-        part_ = part.fileName();
-        part.close();
-        return true;
+        return MakePart(final_ + QStringLiteral(".XXXXXX"));
     }
 
     bool BeginQueueFile() {
         queue_ = FromAnsi(setup_.queue);
-        QTemporaryFile part(QDir::tempPath() + QStringLiteral("/quillet-print-XXXXXX"));
-        part.setAutoRemove(false);
-        if (!part.open()) return false;
-        part_ = part.fileName();
-        part.close();
+        return MakePart(QDir::tempPath() + QStringLiteral("/quillet-print-XXXXXX"));
+    }
+
+    // A fresh file, made exclusively and kept open: the PDF goes through this
+    // descriptor, never through the name, where another user may plant a link.
+    bool MakePart(const QString& pattern) {
+        auto part = std::make_unique<QTemporaryFile>(pattern);
+        part->setAutoRemove(false);
+        if (!part->open()) return false;
+        part_ = part->fileName();
+        partFile_ = std::move(part);
+        if (PartMadeHook()) PartMadeHook()(QFile::encodeName(part_).toStdString());
         return true;
+    }
+
+    // Whether the part's name still names the file we write.
+    bool PartIsOurs() const {
+        struct stat named {}, open {};
+        return partFile_ && !part_.isEmpty() && fstat(partFile_->handle(), &open) == 0 &&
+               lstat(QFile::encodeName(part_).constData(), &named) == 0 && S_ISREG(named.st_mode) &&
+               named.st_dev == open.st_dev && named.st_ino == open.st_ino;
     }
 
     // The part was made private; the document takes the permissions of the
     // file it replaces, or those the umask gives a new one.
     bool GiveUsualPermissions() {
-        QByteArray part = QFile::encodeName(part_);
+        int fd = partFile_->handle();
         struct stat old{};
-        if (stat(QFile::encodeName(final_).constData(), &old) == 0)
-            return chmod(part.constData(), old.st_mode & 07777) == 0;
+        if (stat(QFile::encodeName(final_).constData(), &old) == 0) return fchmod(fd, old.st_mode & 07777) == 0;
         mode_t mask = umask(0);
         umask(mask);
-        return chmod(part.constData(), 0666 & ~mask) == 0;
+        return fchmod(fd, 0666 & ~mask) == 0;
     }
+    // A name that no longer is our file is left to whoever put it there.
     void DropPart() {
-        if (!part_.isEmpty()) QFile::remove(part_);
+        if (PartIsOurs()) QFile::remove(part_);
         part_.clear();
+        partFile_.reset();
     }
 
     host::PrinterSetup setup_;
@@ -201,6 +222,7 @@ private:
     QString title_;
     QString final_;
     QString part_;
+    std::unique_ptr<QTemporaryFile> partFile_;  // open from its making to the job's end
     QString queue_;  // a CUPS queue's job, handed over at its end
 };
 
@@ -231,6 +253,8 @@ HDC CreatePrinterDC(std::shared_ptr<PrintDevice> device) {
     dc->logPixels = dc->printer->Capabilities().dpiY;
     return AddDC(std::move(dc));
 }
+
+void OnPrintPartMade(std::function<void(const std::string& part)> hook) { PartMadeHook() = std::move(hook); }
 
 std::shared_ptr<PrintDevice> QtPrintDevice(const host::PrinterSetup& setup) {
     host::PrinterLayout layout;

@@ -4,6 +4,7 @@
 // sees its calls only in a sound order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
 HDC CreatePrinterDC(std::shared_ptr<PrintDevice> device);
 // The PDF device of a printer choice; null when its sheet cannot be learnt.
 std::shared_ptr<PrintDevice> QtPrintDevice(const host::PrinterSetup& setup);
+// Tests: called with the PDF's part file as soon as it is made, for another
+// program's move to come at the worst moment; empty turns it off.
+void OnPrintPartMade(std::function<void(const std::string& part)> hook);
 
 QPainter* PagePainter(DC& dc);
 int PrinterCaps(const DC& dc, int index);

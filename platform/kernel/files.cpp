@@ -5,7 +5,9 @@
 // file, or the new version of an existing regular one, as an unnamed file in
 // the same folder (a named temporary where the file system has none) that
 // CloseHandle flushes, names and renames into place, so a failed or killed
-// save leaves the old file as it was and no new one. Where the old file cannot be replaced (other
+// save leaves the old file as it was and no new one (a kill between naming
+// and renaming leaves a hidden version, removed when the file is next opened
+// or saved alone). Where the old file cannot be replaced (other
 // links, a folder we may not write in, an owner we cannot keep, a file
 // mounted there) it is rewritten in place at CloseHandle: room first, then
 // the bytes, then the cut to length. Handles may be used from any thread,
@@ -13,6 +15,7 @@
 // CloseHandle.
 #include <platform/kernel.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -22,6 +25,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +105,7 @@ InjectedFailure& Injected() {
 
 struct FileCallFailures {
     std::array<int, 7> next{};  // errno per kernel::FileCall; 0: none
+    std::array<unsigned, 7> delayMs{};
     bool unnamed = true;
     std::thread::id thread;
 };
@@ -112,6 +118,11 @@ FileCallFailures& CallFailures() {
 // True, with errno set, when a test asked this call to fail.
 bool Injected(kernel::FileCall call) {
     if (CallFailures().thread != std::this_thread::get_id()) return false;
+    unsigned& delay = CallFailures().delayMs[static_cast<std::size_t>(call)];
+    if (delay != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        delay = 0;
+    }
     int& err = CallFailures().next[static_cast<std::size_t>(call)];
     if (err == 0) return false;
     errno = err;
@@ -225,6 +236,8 @@ void RememberCreated(const char* path, int fd, File& file) {
     file.createdIno = st.st_ino;
 }
 
+void RemoveStrayVersions(const char* path, int fd);
+
 DWORD OpenPlain(const char* path, DWORD creation, DWORD shareMode, File& file) {
     int flags = AccessFlags(file);
     if (creation == CREATE_NEW) flags |= O_CREAT | O_EXCL;
@@ -237,6 +250,7 @@ DWORD OpenPlain(const char* path, DWORD creation, DWORD shareMode, File& file) {
         return error;
     }
     if (creation == CREATE_NEW) RememberCreated(path, fd, file);
+    if (creation == OPEN_EXISTING && shareMode == 0 && file.canRead) RemoveStrayVersions(path, fd);
     file.fd = fd;
     return NO_ERROR;
 }
@@ -303,10 +317,6 @@ int CreateUnnamed(const std::string& folder, int flags, mode_t mode = 0600) {
     return fd;
 }
 
-int CreateNamed(std::string& temp) {
-    if (Injected(kernel::FileCall::Create)) return -1;
-    return mkostemp(temp.data(), O_CLOEXEC);
-}
 
 // A hidden name beside the target, free at the moment, for the unnamed file.
 std::string FreshTempName(const std::string& target) {
@@ -321,6 +331,57 @@ std::string FreshTempName(const std::string& target) {
         if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
     }
     return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".new";
+}
+
+// The named new version, under a fresh name of the same form as the unnamed
+// one gets, so a kill's leftover is known as ours.
+int CreateNamed(const std::string& target, std::string* temp) {
+    if (Injected(kernel::FileCall::Create)) return -1;
+    int fd = -1;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        *temp = FreshTempName(target);
+        do fd = open(temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    return fd;
+}
+
+// ".NAME.xxxxxx", six hex digits: what FreshTempName gives for NAME.
+bool IsVersionNameOf(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 8 || name[0] != '.' || name.compare(1, base.size(), base) != 0 ||
+        name[base.size() + 1] != '.')
+        return false;
+    for (std::size_t i = base.size() + 2; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f')) return false;
+    return true;
+}
+
+// A kill between naming a new version and renaming it over the file, or
+// while a named one is written, leaves it beside the file. Called once the
+// file is held alone, so no save of ours is under way: what has our name,
+// one link and the file's owner is such a leftover.
+void RemoveStrayVersions(const char* path, int fd) {
+    struct stat file;
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return;
+    char* real = realpath(path, nullptr);
+    if (!real) return;
+    std::string target(real);
+    std::free(real);
+    std::size_t slash = target.find_last_of('/');
+    std::string base = target.substr(slash + 1);
+    DIR* folder = opendir(slash == 0 ? "/" : target.substr(0, slash).c_str());
+    if (!folder) return;
+    while (struct dirent* entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (!IsVersionNameOf(name, base)) continue;
+        struct stat st;
+        if (fstatat(dirfd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != file.st_uid) continue;
+        if (st.st_dev == file.st_dev && st.st_ino == file.st_ino) continue;
+        unlinkat(dirfd(folder), name.c_str(), 0);
+    }
+    closedir(folder);
 }
 
 // The names of a file's extended attributes; false when they cannot be read.
@@ -412,9 +473,7 @@ Replacement StartReplacement(const char* path, int lockedFd, const struct stat& 
     int fd = CreateUnnamed(FolderOf(target), AccessFlags(file));
     if (fd == -2) {
         unnamed = false;
-        std::size_t slash = target.find_last_of('/');
-        temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-        fd = CreateNamed(temp);
+        fd = CreateNamed(target, &temp);
     }
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENAMETOOLONG) return Replacement::InPlace;
@@ -475,6 +534,7 @@ DWORD OpenForReplacing(const char* path, DWORD shareMode, File& file) {
     if (fd < 0) return ErrorFromOpen(errno, path);
     struct stat st;
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && shareMode == 0) RemoveStrayVersions(path, fd);
     if (regular && st.st_nlink == 1) {
         DWORD error = NO_ERROR;
         switch (StartReplacement(path, fd, st, file, &error)) {
@@ -650,6 +710,11 @@ void FailFileWritesAfter(long long bytes, DWORD error) {
 
 void FailNextFileCall(FileCall call, int err) {
     CallFailures().next[static_cast<std::size_t>(call)] = err;
+    CallFailures().thread = std::this_thread::get_id();
+}
+
+void DelayNextFileCall(FileCall call, unsigned ms) {
+    CallFailures().delayMs[static_cast<std::size_t>(call)] = ms;
     CallFailures().thread = std::this_thread::get_id();
 }
 

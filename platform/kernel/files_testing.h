@@ -26,6 +26,10 @@ enum class FileCall {
 // said so; 0 turns a pending failure off.
 void FailNextFileCall(FileCall call, int err);
 
+// The next such call waits `ms` first, as a slow disk would: time for a
+// test to kill the process there. 0 turns a pending wait off.
+void DelayNextFileCall(FileCall call, unsigned ms);
+
 // Off: new versions are named temporary files, as on a file system without
 // unnamed ones.
 void UseUnnamedFiles(bool use);

@@ -681,6 +681,10 @@ void FailNextFileCall(FileCall call, int err) {
     kernel::FailNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), err);
 }
 
+void DelayNextFileCall(FileCall call, unsigned ms) {
+    kernel::DelayNextFileCall(static_cast<kernel::FileCall>(static_cast<int>(call)), ms);
+}
+
 void UseUnnamedFiles(bool use) { kernel::UseUnnamedFiles(use); }
 
 std::string UseFreshSettingsFolder() {

@@ -5,13 +5,21 @@
 #include <platform/testing.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "editor/quiet_main.h"
 #include "files/recovery.h"
@@ -20,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr WORD kNew = 11842, kSave = 11844;
+constexpr WORD kNew = 11842, kOpen = 11843, kSave = 11844;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -313,6 +321,33 @@ TEST_F(RecoveryTest, OfferedAtStartAndRestoredExactly) {
     DestroyWindow(second->hwnd);
 }
 
+// Open offers the copy a lost instance left of that file, as a start does,
+// and only that file's.
+TEST_F(RecoveryTest, OpeningAFileOffersTheCopyLeftOfIt) {
+    fs::path doc = dir / "doc.txt", other = dir / "other.txt", plain = dir / "plain.txt";
+    WriteAll(doc, "half written");
+    WriteAll(plain, "nothing left of it");
+    fs::path mine = PlantOrphan("0000000000000001", {doc.string(), "what the save was writing", 3, 3, 5000});
+    fs::path theirs = PlantOrphan("0000000000000002", {other.string(), "another file's", 0, 0, 9000});
+
+    seam::ScriptFileDialog(plain.string());
+    SendMessageA(main->hwnd, WM_COMMAND, kOpen, 0);
+    EXPECT_TRUE(seam::MessageBoxCalls().empty()) << "a file without a copy opens without a question";
+    EXPECT_EQ(Text(*main), "nothing left of it");
+
+    seam::ScriptFileDialog(doc.string());
+    seam::ScriptMessageBox(IDYES);
+    SendMessageA(main->hwnd, WM_COMMAND, kOpen, 0);
+    ASSERT_EQ(seam::MessageBoxCalls().size(), 1u);
+    EXPECT_NE(seam::MessageBoxCalls()[0].text.find("\"doc.txt\""), std::string::npos);
+    EXPECT_EQ(Text(*main), "what the save was writing");
+    EXPECT_EQ(main->modified, 1);
+    EXPECT_EQ(Caption(*main), "doc.txt - Quillet");
+    EXPECT_EQ(ReadAll(doc), "half written") << "the file waits for a save";
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(theirs)) << "another file's copy waits for its own open";
+}
+
 TEST_F(RecoveryTest, ACopyWhoseProgramRunsOrThatIsDamagedIsNotOffered) {
     fs::path held = PlantOrphan("00000000000000aa", {"", "still being typed", 0, 0, 9000});
     HANDLE lock = CreateFileA((RecoveryFolder() / "00000000000000aa.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -375,6 +410,66 @@ TEST_F(RecoveryTest, TheRestartCommandReopensTheDocument) {
     EXPECT_EQ(seam::RestartArguments(), std::vector<std::string>{doc.string()});
     SendMessageA(main->hwnd, WM_COMMAND, kNew, 0);
     EXPECT_TRUE(seam::RestartArguments().empty()) << "untitled";
+}
+
+// A file with a second link is saved in place. Killed at any moment of such
+// a save, with the cut to the new length held back as a slow disk would, the
+// file is the old version or the new one, or the next start offers the new
+// one; and one kill leaves at most one copy.
+TEST_F(RecoveryTest, AKillDuringASaveInPlaceLeavesEitherVersionOrOffersTheNew) {
+    fs::path doc = dir / "doc.txt";
+    const std::string old = "the old version, longer than the new: " + std::string(5000, 'o') + "\n";
+    WriteAll(doc, old);
+    fs::create_hard_link(doc, dir / "other-name.txt");
+    std::mt19937 random(27);
+    int mixed = 0, offered = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::string next = "round " + std::to_string(round) + ": " + std::string(40 + round * 13, 'n');
+        std::strcpy(main->filePath, doc.c_str());
+        std::strcpy(main->fileTitle, "doc.txt");
+        SetWindowTextA(main->editBox.hwnd, next.c_str());
+        main->modified = 1;
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            seam::DelayNextFileCall(seam::FileCall::Truncate, 25);
+            (void)!write(started[1], "s", 1);
+            SendMessageA(main->hwnd, WM_COMMAND, kSave, 0);
+            _exit(0);
+        }
+        close(started[1]);
+        char c;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        close(started[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+        std::string now = ReadAll(doc);
+        ASSERT_EQ(ReadAll(dir / "other-name.txt"), now) << "written in place";
+        EXPECT_LE(FilesEnding(".copy").size(), 1u) << "round " << round;
+        cRecovery next_start;
+        RecoveryRecord r;
+        bool offers = next_start.TakeOrphan(doc.string(), &r);
+        if (offers) {
+            ++offered;
+            EXPECT_EQ(r.text, next) << "round " << round;
+            next_start.DiscardTaken();
+        }
+        if (now != old && now != next) {
+            ++mixed;
+            EXPECT_TRUE(offers) << "round " << round << ": neither version and nothing offered";
+        }
+        std::error_code ignored;
+        for (const fs::path& lock : FilesEnding(".lock")) fs::remove(lock, ignored);
+        WriteAll(doc, old);  // each round cuts the same long version short
+    }
+    RecordProperty("mixed", mixed);
+    RecordProperty("offered", offered);
+    EXPECT_GT(mixed, 0) << "no kill came while the file was half written: the loop proved nothing";
 }
 
 }  // namespace

@@ -329,6 +329,65 @@ TEST_F(FilesReplace, ASaveKilledMidwayLeavesNothingBehind) {
     }
 }
 
+// A kill after the new version got its name and before the rename, or while
+// a named one is written, leaves it beside the file; the next open or save
+// of the file alone removes it, and nothing else.
+TEST_F(FilesReplace, AKilledSavesLeftoverGoesAtTheNextOpenOrSave) {
+    std::string path = Path("doc.txt");
+    // Hidden names that are not our leftovers of doc.txt, and stay.
+    const std::vector<std::string> others = {".doc.txt.backup", ".doc.txt.abc12", ".doc.txt.ABC123",
+                                             ".other.txt.abc123", "doc.txt.abc123", ".doc.txt.abc1234"};
+    for (const std::string& name : others) Spit(Path(name), "someone else's");
+    Spit(Path(".linked"), "a file with a second name");
+    fs::create_hard_link(Path(".linked"), Path(".doc.txt.0a1b2c"));
+
+    struct Case {
+        bool unnamed;
+        DWORD access, creation;
+        const char* then;  // the file after the open or save
+    } cases[] = {
+        {true, GENERIC_READ, OPEN_EXISTING, "the old content"},
+        {true, GENERIC_WRITE, CREATE_ALWAYS, "saved again"},
+        {false, GENERIC_READ, OPEN_EXISTING, "the old content"},
+        {false, GENERIC_WRITE, CREATE_ALWAYS, "saved again"},
+    };
+    for (const Case& c : cases) {
+        std::string what = std::string(c.unnamed ? "unnamed, " : "named, ") + (c.creation == OPEN_EXISTING ? "open" : "save");
+        if (c.unnamed && !UnnamedFilesIn(dir_)) continue;
+        int before = HiddenIn(dir_);  // the others are hidden too
+        {
+            Spit(path, "the old content");
+            pid_t pid = fork();
+            if (pid == 0) {
+                seam::UseUnnamedFiles(c.unnamed);
+                seam::DelayNextFileCall(c.unnamed ? seam::FileCall::Rename : seam::FileCall::Sync, 5000);
+                HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+                if (h == INVALID_HANDLE_VALUE || !WriteAll(h, "the new content")) _exit(1);
+                CloseHandle(h);
+                _exit(2);
+            }
+            for (int i = 0; i < 500 && HiddenIn(dir_) == before; ++i) usleep(10000);
+            kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << what;
+        }
+        ASSERT_EQ(HiddenIn(dir_), before + 1) << what << ": the kill left no hidden version";
+        ASSERT_EQ(Slurp(path), "the old content") << what;
+
+        HANDLE h = Open(path, c.access, 0, c.creation);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << what;
+        if (c.creation == CREATE_ALWAYS) {
+            ASSERT_TRUE(WriteAll(h, "saved again"));
+        }
+        ASSERT_TRUE(CloseHandle(h));
+        EXPECT_EQ(Slurp(path), c.then) << what;
+        EXPECT_EQ(HiddenIn(dir_), before) << what << ": the leftover stayed";
+    }
+    for (const std::string& name : others) EXPECT_EQ(Slurp(Path(name)), "someone else's") << name;
+    EXPECT_TRUE(fs::exists(Path(".doc.txt.0a1b2c"))) << "a file with another name is not a leftover";
+}
+
 TEST_F(FilesReplace, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
     fs::create_directory(Path("sub"));
     std::string target = Path("sub/target.txt"), link = Path("link.txt");

@@ -119,6 +119,43 @@ TEST_F(PrinterTest, ThePdfHasTheFilesUsualPermissions) {
     EXPECT_EQ(ReadAll(replaced).substr(0, 5), "%PDF-");
 }
 
+// Another user who may write the folder swaps the part file for a link the
+// moment it is made, or later while the pages go out: the file the link
+// names is never written, chmodded or put in the PDF's place.
+TEST_F(PrinterTest, APartFileSwappedForALinkRedirectsNothing) {
+    fs::path victim = dir / "victim.txt", file = dir / "out.pdf";
+    for (bool atOnce : {true, false}) {
+        std::ofstream(victim) << "someone's file";
+        fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+        std::string part;
+        auto swap = [&](const std::string& made) {
+            part = made;
+            fs::remove(part);
+            fs::create_symlink(victim, part);
+        };
+        gdi::OnPrintPartMade([&](const std::string& made) {
+            if (atOnce) swap(made);
+            else part = made;
+        });
+        HDC dc = PdfDC(file);
+        DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};
+        int started = StartDocA(dc, &info);
+        gdi::OnPrintPartMade(nullptr);
+        if (started > 0) {
+            EXPECT_GT(StartPage(dc), 0);
+            EXPECT_GT(EndPage(dc), 0);
+            if (!atOnce) swap(part);
+            EXPECT_LE(EndDoc(dc), 0) << atOnce << ": the job must fail once its file is not its own";
+        }
+        DeleteDC(dc);
+        EXPECT_EQ(ReadAll(victim), "someone's file") << atOnce;
+        EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write) << atOnce;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << atOnce << ": the link took the PDF's name";
+        EXPECT_TRUE(fs::is_symlink(part)) << "the planted link is left to its maker";
+        fs::remove(part);
+    }
+}
+
 TEST_F(PrinterTest, StartDocFailsWhereTheFileCannotBeWritten) {
     HDC dc = PdfDC(dir / "missing" / "out.pdf");
     DOCINFOA info{sizeof(DOCINFOA), "doc", nullptr, nullptr, 0};

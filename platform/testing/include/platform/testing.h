@@ -250,6 +250,8 @@ enum class FileCall { Create, Allocate, Write, Truncate, Sync, Link, Rename };
 // The next such call fails with `err`, an errno value, as if the system had
 // said so; 0 turns a pending failure off.
 void FailNextFileCall(FileCall call, int err);
+// The next such call waits `ms` first, as a slow disk would; 0 turns it off.
+void DelayNextFileCall(FileCall call, unsigned ms);
 // Off: saves write their new version as a named temporary file, as on a
 // file system without unnamed files. On by default.
 void UseUnnamedFiles(bool use);
