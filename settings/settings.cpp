@@ -6,7 +6,10 @@
 
 #include <platform/windows.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <limits>
 
 #include "editor/mainwnd.h"
 
@@ -14,6 +17,10 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the flags are stored little-endian, as in memory");
 static_assert(sizeof(int) == 4, "each flag is stored in four bytes");
+
+// The least a restored window is given: room for the menu, the toolbar, a
+// few lines of text and the status bar. The platform fits it to the screen.
+constexpr int kMinWidth = 240, kMinHeight = 180;
 
 const char kKey[] = "Software\\Halvornik Software\\Scrivlet\\1.0";
 
@@ -40,8 +47,16 @@ void WriteFlag(HKEY key, const char* name, const int& flag) {
 // window hidden shows it normally instead: nothing else could bring it back.
 bool Usable(WINDOWPLACEMENT& wp) {
     if (wp.length != sizeof wp) return false;
-    const RECT& r = wp.rcNormalPosition;
+    RECT& r = wp.rcNormalPosition;
     if (r.right <= r.left || r.bottom <= r.top) return false;
+    // In 64 bits: the corners may be anything.
+    auto grow = [](LONG& from, LONG& to, int least) {
+        if (std::int64_t{to} - from >= least) return;
+        from = static_cast<LONG>(std::min<std::int64_t>(from, std::numeric_limits<LONG>::max() - least));
+        to = from + least;
+    };
+    grow(r.left, r.right, kMinWidth);
+    grow(r.top, r.bottom, kMinHeight);
     if (wp.showCmd != SW_SHOWMINIMIZED && wp.showCmd != SW_SHOWMAXIMIZED) wp.showCmd = SW_SHOWNORMAL;
     return true;
 }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -333,14 +334,20 @@ RECT NearestScreenRect(const RECT& r, bool workArea) {
     ScreenInfo primary = PrimaryScreen();
     RECT best = workArea ? primary.work : RECT{0, 0, primary.width, primary.height};
     if (!S().app) return best;
-    QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    long bestDistance = -1;
+    // In 64 bits: the corners may be anything an int holds, and so may the
+    // distance of their centre from a screen.
+    const std::int64_t cx = (std::int64_t{r.left} + r.right) / 2, cy = (std::int64_t{r.top} + r.bottom) / 2;
+    auto off = [](std::int64_t v, int low, int high) -> std::uint64_t {
+        return static_cast<std::uint64_t>(v < low ? low - v : v > high ? v - high : 0);
+    };
+    bool found = false;
+    std::uint64_t bestDistance = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
         QRect g = workArea ? screen->availableGeometry() : screen->geometry();
-        long dx = centre.x() < g.left() ? g.left() - centre.x() : centre.x() > g.right() ? centre.x() - g.right() : 0;
-        long dy = centre.y() < g.top() ? g.top() - centre.y() : centre.y() > g.bottom() ? centre.y() - g.bottom() : 0;
-        long distance = dx * dx + dy * dy;
-        if (bestDistance < 0 || distance < bestDistance) {
+        std::uint64_t dx = off(cx, g.left(), g.right()), dy = off(cy, g.top(), g.bottom());
+        std::uint64_t distance = dx * dx + dy * dy;
+        if (!found || distance < bestDistance) {
+            found = true;
             bestDistance = distance;
             best = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
         }

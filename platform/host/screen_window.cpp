@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPixmap>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -514,14 +515,64 @@ void SetCursorShape(ScreenWindow* window, int cursorId) {
     if (window->cursor().shape() != shape) window->setCursor(QCursor(shape));
 }
 
+namespace {
+
+// Qt's own engine files each picture it is asked for in the process-wide
+// pixmap cache, under keys of that icon alone; as every window's icon is
+// made anew, every window shown left its pictures there (about 14 KB for a
+// dialog's three sizes, up to the cache's 10 MB). This one answers from the
+// pictures it holds, so they go with the window.
+class HeldIconEngine : public QIconEngine {
+public:
+    explicit HeldIconEngine(QList<QPixmap> pixmaps) : pixmaps_(std::move(pixmaps)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QPixmap* best = Best(size);
+        return best ? best->size().scaled(size, Qt::KeepAspectRatio).boundedTo(best->size()) : QSize();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QPixmap* best = Best(size);
+        if (!best) return {};
+        if (best->width() <= size.width() && best->height() <= size.height()) return *best;
+        return best->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const QPixmap& p : pixmaps_) sizes.push_back(p.size());
+        return sizes;
+    }
+    bool isNull() override { return pixmaps_.isEmpty(); }
+    QIconEngine* clone() const override { return new HeldIconEngine(pixmaps_); }
+
+private:
+    // The smallest at least as large as asked, else the largest.
+    const QPixmap* Best(const QSize& size) const {
+        const QPixmap* best = nullptr;
+        for (const QPixmap& p : pixmaps_) {
+            bool fits = p.width() >= size.width() && p.height() >= size.height();
+            bool bestFits = best && best->width() >= size.width() && best->height() >= size.height();
+            if (!best || (fits && (!bestFits || p.width() < best->width())) || (!fits && !bestFits && p.width() > best->width()))
+                best = &p;
+        }
+        return best;
+    }
+
+    QList<QPixmap> pixmaps_;
+};
+
+}  // namespace
+
 void SetWindowIcon(ScreenWindow* window, HICON handle) {
     if (!window || !handle) return;
-    QIcon icon;
+    QList<QPixmap> pixmaps;
     for (int size : {16, 32, 48}) {
         QImage image = gdi::IconImage(handle, size);
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        if (!image.isNull()) pixmaps.push_back(QPixmap::fromImage(image));
     }
-    if (icon.isNull()) return;
+    if (pixmaps.isEmpty()) return;
+    QIcon icon(new HeldIconEngine(std::move(pixmaps)));
     window->setIcon(icon);
     // The first icon is the program's: windows without one of their own (its
     // dialogs and message boxes) show it rather than the desktop's blank.

@@ -202,6 +202,23 @@ void CheckPlacementLanded(Window* w) {
     PlaceByKnownFrame(w, asked);
 }
 
+// In 64 bits throughout: the corners may be anything an int holds.
+RECT FitToWorkArea(const RECT& r) {
+    using Wide = long long;
+    Wide left = r.left, top = r.top, width = Wide{r.right} - left, height = Wide{r.bottom} - top;
+    LONG cx = static_cast<LONG>(left + width / 2), cy = static_cast<LONG>(top + height / 2);
+    RECT work = host::NearestScreenRect(RECT{cx, cy, cx, cy}, true);
+    // No screen known: the largest window there can be.
+    if (work.right <= work.left || work.bottom <= work.top) work = RECT{0, 0, 32767, 32767};
+    Wide workW = Wide{work.right} - work.left, workH = Wide{work.bottom} - work.top;
+    width = std::clamp<Wide>(width, std::min<Wide>(GetSystemMetrics(SM_CXMIN), workW), workW);
+    height = std::clamp<Wide>(height, std::min<Wide>(GetSystemMetrics(SM_CYMIN), workH), workH);
+    left = std::clamp<Wide>(left, work.left, work.right - width);
+    top = std::clamp<Wide>(top, work.top, work.bottom - height);
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+                static_cast<LONG>(top + height)};
+}
+
 }  // namespace
 
 POINT SurfaceOrigin(Window* w) {
@@ -496,8 +513,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     return TRUE;
 }
 
-// The normal rectangle first, then the state; a rectangle off every screen
-// comes back onto the nearest one, with its size where that fits.
+// The normal rectangle first, then the state. A placement may come from a
+// file, so a top-level window's rectangle is fitted into the work area of its
+// screen: no larger than that (a stored giant would cost memory in
+// proportion), no smaller than a usable frame, and wholly on it.
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     Window* w = Find(hwnd);
     if (!w) {
@@ -511,16 +530,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     RECT r = wp->rcNormalPosition;
     if (r.right < r.left) std::swap(r.left, r.right);
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
-    if (w->IsTopLevel()) {
-        RECT screen = host::NearestScreenRect(r, true);
-        RECT inside;
-        if (!IntersectRect(&inside, &r, &screen)) {
-            int width = std::min(Width(r), Width(screen)), height = std::min(Height(r), Height(screen));
-            int x = std::clamp<int>(r.left, screen.left, screen.right - width);
-            int y = std::clamp<int>(r.top, screen.top, screen.bottom - height);
-            r = RECT{x, y, x + width, y + height};
-        }
-    }
+    if (w->IsTopLevel()) r = FitToWorkArea(r);
     if (w->showState == ShowState::Normal) {
         SetWindowPos(hwnd, nullptr, r.left, r.top, Width(r), Height(r), SWP_NOZORDER | SWP_NOACTIVATE);
     } else {

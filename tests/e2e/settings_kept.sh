@@ -2,7 +2,7 @@
 # The view flags and the window's placement kept from one run to the next, on
 # a real X server with a window manager: the first run's defaults, a run that
 # hides the toolbar, wraps and maximises, a store holding one short value, and
-# a window moved and resized.
+# a window moved and resized, and stored rectangles that do not fit.
 # Usage: settings_kept.sh QUILLET (DISPLAY set by the test run)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
@@ -119,5 +119,19 @@ keys Escape Escape
 import -window root "$shots/short_value.png"
 quit
 grep -q '"bStatusVisible"=dword:00000000' "$settings_file" || fail "the flag was not written back as four bytes"
+
+# --- stored rectangles that do not fit: each start shows the window wholly on
+# the screen, no larger than it and large enough to see
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+for rect in "-2147483648 -2147483648 2147483647 2147483647" "0 0 100000 100000" "300 300 301 301"; do
+    fresh_settings
+    # shellcheck disable=SC2086  # four numbers
+    write_placement 1 $rect
+    start
+    read -r x y w h < <(geometry "$id")
+    ((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "stored $rect: shown at $x,$y ${w}x$h on ${sw}x$sh"
+    ((w >= 100 && h >= 20)) || fail "stored $rect: shown only ${w}x$h"
+    quit
+done
 
 log "defaults, hidden toolbar, wrap and maximised kept; placement restored to ${w1}x$h1 at $x1,$y1; a one-byte flag read"

@@ -1,5 +1,6 @@
 // Geometry: moving and sizing, the z-order, rectangles and coordinates, the
 // default size, placement and the show states.
+#include <climits>
 #include <cstdlib>
 
 #include "recorder.h"
@@ -214,6 +215,48 @@ TEST_F(Geometry, APlacementKeepsTheNormalRectangleOfAMaximizedWindow) {
     seam::PumpUntilIdle();
     RECT r = WindowRect(top);
     EXPECT_TRUE(EqualRect(&r, &wp.rcNormalPosition)) << Str(r);
+}
+
+// A placement may come from a damaged file: whatever its corners, the window
+// lands wholly in the work area, no larger than it and no smaller than a frame,
+// maximised or not. A rectangle that fits keeps its size.
+TEST_F(Geometry, AnyPlacementFitsTheWorkArea) {
+    const int workW = GetSystemMetrics(SM_CXFULLSCREEN), workH = GetSystemMetrics(SM_CYFULLSCREEN);
+    const int minW = GetSystemMetrics(SM_CXMIN), minH = GetSystemMetrics(SM_CYMIN);
+    ASSERT_GT(workW, 300);
+    ASSERT_GT(workH, 200);
+    const RECT work{0, 0, workW, workH};
+    struct Case {
+        const char* what;
+        RECT asked;
+        int width, height;  // expected size
+    };
+    const Case cases[] = {
+        {"every int", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, workW, workH},
+        {"far larger than the screen", {0, 0, 100000, 100000}, workW, workH},
+        {"larger, far off", {INT_MAX - 100000, 5, INT_MAX, 100005}, workW, workH},
+        {"one pixel", {40, 40, 41, 41}, minW, minH},
+        {"partly off the left", {-150, 50, 150, 250}, 300, 200},
+        {"partly off the bottom right", {workW - 100, workH - 50, workW + 200, workH + 150}, 300, 200},
+    };
+    for (UINT showCmd : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}) {
+        for (const Case& c : cases) {
+            ShowWindow(top, SW_SHOWNORMAL);
+            WINDOWPLACEMENT wp{};
+            wp.length = sizeof wp;
+            wp.showCmd = showCmd;
+            wp.rcNormalPosition = c.asked;
+            ASSERT_TRUE(SetWindowPlacement(top, &wp)) << c.what;
+            ShowWindow(top, SW_SHOWNORMAL);
+            seam::PumpUntilIdle();
+            RECT r = WindowRect(top);
+            EXPECT_EQ(r.right - r.left, c.width) << c.what << " " << showCmd << ": " << Str(r);
+            EXPECT_EQ(r.bottom - r.top, c.height) << c.what << " " << showCmd << ": " << Str(r);
+            RECT inside;
+            EXPECT_TRUE(IntersectRect(&inside, &r, &work) && EqualRect(&inside, &r))
+                << c.what << " " << showCmd << ": not wholly on the screen: " << Str(r);
+        }
+    }
 }
 
 // A desktop that places windows itself (Wayland) never says where: the

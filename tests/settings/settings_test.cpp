@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,53 @@ TEST_F(Settings, TheWindowShowsAsStoredOnlyFromAWholePlacementThatShowsIt) {
         DestroyWindow(main.hwnd);
         seam::Reset();
     }
+}
+
+// A stored rectangle too small to show anything is grown from its top left
+// corner, also at the end of the coordinates; a large enough one stays.
+TEST_F(Settings, ATinyStoredRectangleIsGrownToAUsableWindow) {
+    struct Case {
+        const char* what;
+        RECT stored, shown;
+    };
+    const Case cases[] = {
+        {"one pixel", {30, 40, 31, 41}, {30, 40, 270, 220}},
+        {"flat", {30, 40, 500, 41}, {30, 40, 500, 220}},
+        {"large enough", {30, 40, 270, 220}, {30, 40, 270, 220}},
+    };
+    for (const Case& c : cases) {
+        seam::UseFreshSettingsFolder();
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = c.stored;
+        Store("WindowPlacement", REG_BINARY, &wp, sizeof wp);
+        cTestMain main;
+        ASSERT_TRUE(main.CreateHidden()) << c.what;
+        RestorePlacement(main);
+        seam::PumpUntilIdle();
+        RECT r = WindowRect(main.hwnd);
+        EXPECT_TRUE(EqualRect(&r, &c.shown)) << c.what << ": " << r.left << "," << r.top << "," << r.right << ","
+                                              << r.bottom;
+        DestroyWindow(main.hwnd);
+        seam::Reset();
+    }
+    // At the far corner it stays whole; the platform brings it onto the screen.
+    seam::UseFreshSettingsFolder();
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = RECT{INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX};
+    Store("WindowPlacement", REG_BINARY, &wp, sizeof wp);
+    cTestMain main;
+    ASSERT_TRUE(main.CreateHidden());
+    RestorePlacement(main);
+    seam::PumpUntilIdle();
+    RECT r = WindowRect(main.hwnd);
+    EXPECT_EQ(r.right - r.left, 240);
+    EXPECT_EQ(r.bottom - r.top, 180);
+    DestroyWindow(main.hwnd);
+    seam::Reset();
 }
 
 TEST_F(Settings, OnlyAnAgreedCloseSavesThePlacementOfThatMoment) {
