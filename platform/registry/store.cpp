@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,8 @@ namespace reg {
 namespace {
 
 const char kFileName[] = "user.reg";
+// A few kilobytes in use; anything near this is damage, not settings.
+const off_t kMaxFileSize = 1 << 20;
 
 // What tells one version of the file from another without reading it.
 struct FileId {
@@ -79,25 +83,43 @@ std::string FilePath(const std::string& folder) { return folder + "/" + kFileNam
 
 enum class Loaded { Missing, Good, Damaged };
 
+// Only a regular file is read, and never waited for: a pipe, a device or a
+// link to one in its place is damage, as is a file too large to be ours.
 Loaded Load(const std::string& path, Hive* hive) {
     hive->keys.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Damaged;
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) return Loaded::Damaged;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Loaded::Missing : Loaded::Damaged;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+        close(fd);  // swapped for something else since the look
+        return Loaded::Damaged;
+    }
     std::string text;
     char buf[8192];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxFileSize)) {
             close(fd);
-            return Loaded::Damaged;  // a folder in its place, an I/O error
+            return Loaded::Damaged;  // an I/O error, or it grew past the cap
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
     }
     close(fd);
     if (text.empty()) return Loaded::Good;
-    return Parse(text, hive) ? Loaded::Good : (hive->keys.clear(), Loaded::Damaged);
+    return Parse(text, hive) ? Loaded::Good : Loaded::Damaged;  // the hive keeps what read
+}
+
+// A folder another user could plant names in is not used: it must be ours and
+// writable by us alone, and a link to it must be ours too.
+bool SafeFolder(const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode) && (st.st_uid != geteuid() || stat(folder.c_str(), &st) != 0)) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 // ---------------------------------------------------------------- the lock
@@ -147,11 +169,17 @@ void SetAsideLocked(const std::string& folder) {
     rename(FilePath(folder).c_str(), name.c_str());
 }
 
+LSTATUS Replace(const std::string& storeFolder, const std::string& text);
+
+// The damaged file goes aside as it was, and what could be read of it becomes
+// the file, so one bad line costs only that line.
 void SetAside(const std::string& folder) {
     StoreLock lock(folder);
     if (lock.Error() != ERROR_SUCCESS) return;  // a folder we cannot write in: nothing can be set aside
     Hive again;
-    if (Load(FilePath(folder), &again) == Loaded::Damaged) SetAsideLocked(folder);
+    if (Load(FilePath(folder), &again) != Loaded::Damaged) return;
+    SetAsideLocked(folder);
+    Replace(folder, Format(again));
 }
 
 // ---------------------------------------------------------------- writing
@@ -188,12 +216,43 @@ std::string RealFile(const std::string& path) {
     return out;
 }
 
-// The new file beside the old one, flushed and renamed over it; the folder is
-// flushed too, so the rename itself survives a power cut.
+// Where the new version goes: a user.reg linked to a regular file of ours in a
+// folder of ours (kept with other dotfiles) is replaced there, so the link stays
+// a link. A link to anything else is itself replaced, never what it points to.
+std::string WriteTarget(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string real = RealFile(path);
+    if (real == path || stat(real.c_str(), &st) != 0) return path;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return path;
+    if (!SafeFolder(real.substr(0, std::max<std::size_t>(real.rfind('/'), 1)))) return path;
+    return real;
+}
+
+// New versions a crash left behind (user.reg.new, user.reg.new-XXXXXX); only
+// names are removed, never what a link there points to.
+void RemoveLeftovers(const std::string& folder, const std::string& base) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::string prefix = base + ".new";
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size() + 1, prefix + "-") == 0))
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
+// The new file beside the old one under a fresh name made with O_EXCL, so
+// nothing planted there can redirect it; flushed and renamed over the old one.
+// The folder is flushed too, so the rename itself survives a power cut.
 LSTATUS Replace(const std::string& storeFolder, const std::string& text) {
-    std::string path = RealFile(FilePath(storeFolder)), temp = path + ".new";
-    std::string folder = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string path = WriteTarget(FilePath(storeFolder));
+    std::size_t slash = path.rfind('/');
+    std::string folder = path.substr(0, std::max<std::size_t>(slash, 1));
+    RemoveLeftovers(folder, path.substr(slash + 1));
+    std::string temp = path + ".new-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return ErrorFromErrno(errno);
     bool half = Stop() == WriteStop::HalfWritten;
     std::size_t size = half ? text.size() / 2 : text.size();
@@ -240,6 +299,11 @@ const Hive& CurrentHive() {
     FileId id = path.empty() ? FileId{} : IdOf(path);
     if (cache.valid && cache.path == path && cache.id == id) return cache.hive;
     cache.valid = false;
+    if (!path.empty() && !SafeFolder(folder)) {
+        path.clear();  // nothing from a folder others can write in
+        id = FileId{};
+        cache.hive.keys.clear();
+    }
     if (!path.empty() && Load(path, &cache.hive) == Loaded::Damaged) {
         SetAside(folder);
         id = IdOf(path);
@@ -256,6 +320,7 @@ LSTATUS CommitChange(const std::function<bool(Hive&)>& change) {
     std::string folder = StoreFolder();
     if (folder.empty()) return ERROR_PATH_NOT_FOUND;
     if (LSTATUS error = MakeFolders(folder); error != ERROR_SUCCESS) return error;
+    if (!SafeFolder(folder)) return ERROR_ACCESS_DENIED;
     std::string path = FilePath(folder);
     Cache& cache = TheCache();
     cache.valid = false;
@@ -263,8 +328,9 @@ LSTATUS CommitChange(const std::function<bool(Hive&)>& change) {
         StoreLock lock(folder);
         if (LSTATUS error = lock.Error(); error != ERROR_SUCCESS) return error;
         Hive hive;
-        if (Load(path, &hive) == Loaded::Damaged) SetAsideLocked(folder);
-        if (change(hive)) {
+        bool damaged = Load(path, &hive) == Loaded::Damaged;
+        if (damaged) SetAsideLocked(folder);
+        if (change(hive) || damaged) {
             if (LSTATUS error = Replace(folder, Format(hive)); error != ERROR_SUCCESS) return error;
         }
         cache.hive = std::move(hive);
