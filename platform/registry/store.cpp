@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -23,6 +24,8 @@ namespace {
 const char kFileName[] = "user.reg";
 // A few kilobytes in use; anything near this is damage, not settings.
 const off_t kMaxFileSize = 1 << 20;
+// Another program of ours holds the lock only for one write: a second is long.
+const int kLockWaitMs = 1000;
 
 // What tells one version of the file from another without reading it.
 struct FileId {
@@ -44,6 +47,28 @@ struct Cache {
 Cache& TheCache() {
     static auto* cache = new Cache;  // outlives every caller, also at exit
     return *cache;
+}
+
+// Changes made while another program held the lock past the wait: kept here,
+// seen by this program's reads, and written with the next write that gets the
+// lock or when the program ends.
+struct Pending {
+    std::string folder;
+    std::vector<std::function<bool(Hive&)>> changes;
+};
+
+Pending& ThePending() {
+    static auto* pending = new Pending;  // still there for the write at the end
+    return *pending;
+}
+
+// Applies what waits to a hive read from `folder`; true when that changed it.
+bool ApplyPending(const std::string& folder, Hive& hive) {
+    Pending& pending = ThePending();
+    bool changed = false;
+    if (pending.folder == folder)
+        for (const auto& change : pending.changes) changed |= change(hive);
+    return changed;
 }
 
 WriteStop& Stop() {
@@ -127,16 +152,17 @@ bool SafeFolder(const std::string& folder) {
 // An exclusive flock on a file beside the hive; the kernel drops it if we die.
 class StoreLock {
 public:
-    explicit StoreLock(const std::string& folder) {
+    // Waits up to `waitMs` for another program to let go.
+    StoreLock(const std::string& folder, int waitMs) {
         fd_ = open((folder + "/" + kFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
             error_ = ErrorFromErrno(errno);
             return;
         }
         // Another program of ours holds it only for one write; don't wait for ever.
-        for (int i = 0; i < 500; ++i) {
+        for (int waited = 0;; waited += 10) {
             if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
             usleep(10000);
         }
         error_ = errno == EWOULDBLOCK ? ERROR_TIMEOUT : ErrorFromErrno(errno);
@@ -174,7 +200,7 @@ LSTATUS Replace(const std::string& storeFolder, const std::string& text);
 // The damaged file goes aside as it was, and what could be read of it becomes
 // the file, so one bad line costs only that line.
 void SetAside(const std::string& folder) {
-    StoreLock lock(folder);
+    StoreLock lock(folder, kLockWaitMs);
     if (lock.Error() != ERROR_SUCCESS) return;  // a folder we cannot write in: nothing can be set aside
     Hive again;
     if (Load(FilePath(folder), &again) != Loaded::Damaged) return;
@@ -310,6 +336,7 @@ const Hive& CurrentHive() {
         // Another program may have set it aside and written a good one meanwhile.
         if (Load(path, &cache.hive) != Loaded::Good) cache.hive.keys.clear();
     }
+    if (!path.empty()) ApplyPending(folder, cache.hive);
     cache.path = path;
     cache.id = id;
     cache.valid = true;
@@ -323,16 +350,27 @@ LSTATUS CommitChange(const std::function<bool(Hive&)>& change) {
     if (!SafeFolder(folder)) return ERROR_ACCESS_DENIED;
     std::string path = FilePath(folder);
     Cache& cache = TheCache();
-    cache.valid = false;
+    Pending& pending = ThePending();
+    if (pending.folder != folder) pending = Pending{folder, {}};
     {
-        StoreLock lock(folder);
+        // While changes wait, the lock was busy a moment ago: try, don't wait again.
+        StoreLock lock(folder, pending.changes.empty() ? kLockWaitMs : 0);
+        if (lock.Error() == ERROR_TIMEOUT) {
+            // Kept for the next write or the end; this program reads it already.
+            CurrentHive();
+            if (change(cache.hive)) pending.changes.push_back(change);
+            return ERROR_SUCCESS;
+        }
+        cache.valid = false;
         if (LSTATUS error = lock.Error(); error != ERROR_SUCCESS) return error;
         Hive hive;
         bool damaged = Load(path, &hive) == Loaded::Damaged;
         if (damaged) SetAsideLocked(folder);
-        if (change(hive) || damaged) {
+        bool changed = ApplyPending(folder, hive);
+        if (change(hive) || changed || damaged) {
             if (LSTATUS error = Replace(folder, Format(hive)); error != ERROR_SUCCESS) return error;
         }
+        pending.changes.clear();
         cache.hive = std::move(hive);
         cache.path = path;
         cache.id = IdOf(path);
@@ -341,8 +379,40 @@ LSTATUS CommitChange(const std::function<bool(Hive&)>& change) {
     return ERROR_SUCCESS;
 }
 
+// After the static objects' destructors, which write settings too (the main
+// window's among them): the one write of what waited.
+__attribute__((destructor)) static void WriteWhatWaitsAtEnd() { WriteAtEnd(); }
+
 void StopWritesAt(WriteStop stop) { Stop() = stop; }
 
-void ForgetHive() { TheCache().valid = false; }
+void ForgetHive() {
+    TheCache().valid = false;
+    ThePending() = Pending{};
+}
+
+bool WriteAtEnd() {
+    Pending& pending = ThePending();
+    if (pending.changes.empty()) return true;
+    std::string folder = pending.folder;
+    Hive hive;
+    LSTATUS error;
+    {
+        StoreLock lock(folder, kLockWaitMs);
+        error = lock.Error();
+        if (error == ERROR_SUCCESS) {
+            if (Load(FilePath(folder), &hive) == Loaded::Damaged) SetAsideLocked(folder);
+            ApplyPending(folder, hive);
+            error = Replace(folder, Format(hive));
+        }
+    }
+    if (error != ERROR_SUCCESS) {
+        std::fprintf(stderr, "quillet: the settings were not saved: %s is %s\n", FilePath(folder).c_str(),
+                     error == ERROR_TIMEOUT ? "locked by another program" : "not writable");
+        return false;
+    }
+    pending.changes.clear();
+    TheCache().valid = false;
+    return true;
+}
 
 }  // namespace reg

@@ -308,6 +308,72 @@ TEST_F(Registry, AWriteWaitsForAnotherProgramHoldingTheLock) {
     EXPECT_NE(text.find("\"bStatusVisible\"=dword:00000000"), std::string::npos) << text;
 }
 
+// Another program that keeps the lock; it lets go when the returned pipe is written.
+struct LockHolder {
+    pid_t pid = -1;
+    int go = -1;
+    explicit LockHolder(const std::string& lockPath) {
+        int ready[2], goPipe[2];
+        if (pipe(ready) != 0 || pipe(goPipe) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            if (write(ready[1], &byte, 1) != 1) _exit(2);
+            if (read(goPipe[0], &byte, 1) != 1) _exit(3);
+            _exit(0);  // the lock goes with the process
+        }
+        char byte = 0;
+        if (pid < 0 || read(ready[0], &byte, 1) != 1 || byte != 'y') pid = -1;
+        go = goPipe[1];
+        for (int fd : {ready[0], ready[1], goPipe[0]}) close(fd);
+    }
+    void LetGo() {
+        if (pid > 0 && write(go, "x", 1) == 1) waitpid(pid, nullptr, 0);
+        close(go);
+        pid = -1;
+    }
+    ~LockHolder() {
+        if (pid > 0) LetGo();
+    }
+};
+
+// The program's end writes several settings: while another program keeps the
+// lock they wait in memory, readable here, and go out in one write later.
+TEST_F(Registry, WritesWhileAnotherProgramKeepsTheLockAreKeptForOneWriteLater) {
+    const char* names[] = {"bToolbarVisible", "bStatusVisible", "bWrapText", "WindowPlacement"};
+    for (bool atEnd : {true, false}) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        key = Create();
+        ASSERT_EQ(SetDword(key, "Old", 0), ERROR_SUCCESS);
+        std::string before = Slurp(file);
+        LockHolder other(file + ".lock");
+        ASSERT_GT(other.pid, 0);
+        for (const char* name : names) EXPECT_EQ(SetDword(key, name, 1), ERROR_SUCCESS) << name;
+        EXPECT_EQ(RegDeleteValueA(key, "Old"), ERROR_SUCCESS);
+        DWORD v = 0, size = sizeof v;
+        EXPECT_EQ(RegQueryValueExA(key, "bWrapText", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(v, 1u);
+        EXPECT_EQ(Slurp(file), before);
+        // Still held at the end: said, not dropped in silence.
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(seam::WriteRegistryAtEnd());
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(file), std::string::npos);
+        other.LetGo();
+        if (atEnd) EXPECT_TRUE(seam::WriteRegistryAtEnd());
+        else EXPECT_EQ(SetDword(key, "Next", 1), ERROR_SUCCESS);  // the next write takes them along
+        std::string text = Slurp(file);
+        for (const char* name : names)
+            EXPECT_NE(text.find(std::string("\"") + name + "\"=dword:00000001"), std::string::npos) << name << text;
+        EXPECT_EQ(text.find("\"Old\""), std::string::npos) << text;
+        EXPECT_TRUE(seam::WriteRegistryAtEnd());  // nothing waits any more
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- crashes and damage
 
 TEST_F(Registry, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
@@ -436,7 +502,9 @@ TEST_F(Registry, ALinkToSomethingNotOursIsReplacedNotWhatItPointsTo) {
         RegCloseKey(key);
         key = nullptr;
     }
-    if (haveDevice) EXPECT_TRUE(fs::is_character_file(device));
+    if (haveDevice) {
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
     EXPECT_EQ(Slurp(theirs), theirsBefore);
     fs::remove_all(root);
 }
