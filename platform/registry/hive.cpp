@@ -4,6 +4,7 @@
 #include <platform/registry.h>
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace reg {
 namespace {
@@ -175,9 +176,9 @@ bool ReadValueLine(const std::string& line, Value* v) {
     return ReadData(line.substr(pos + 1), v);
 }
 
-void PutValue(Key& key, Value v) {
-    if (Value* old = FindValue(key, v.name)) *old = std::move(v);
-    else key.values.push_back(std::move(v));
+std::string Folded(std::string s) {
+    for (char& c : s) c = Fold(c);
+    return s;
 }
 
 }  // namespace
@@ -229,8 +230,13 @@ Key& Hive::MakeKey(const std::string& path, bool* made) {
 
 bool Parse(const std::string& text, Hive* hive) {
     hive->keys.clear();
-    bool headerSeen = false;
-    Key* current = nullptr;
+    // Each section and value is found by its folded name, so a file of many
+    // keys reads in one pass.
+    std::unordered_map<std::string, std::size_t> keyAt;
+    std::unordered_map<std::string, std::size_t> valueAt;  // key index, NUL, folded value name
+    bool whole = true, headerSeen = false;
+    std::size_t current = 0;
+    bool inKey = false;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -240,21 +246,35 @@ bool Parse(const std::string& text, Hive* hive) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
         if (line.empty() || line[0] == ';') continue;
         if (!headerSeen) {
-            if (line != kHeader) return false;
             headerSeen = true;
-            continue;
+            if (line == kHeader) continue;
+            whole = false;  // a mark before it, another program's file: read what reads
         }
         if (line[0] == '[') {
-            if (line.back() != ']' || line.size() < 3) return false;
-            bool made;
-            current = &hive->MakeKey(line.substr(1, line.size() - 2), &made);
+            inKey = false;
+            if (line.back() != ']' || line.size() < 3) {
+                whole = false;  // its values have no key to go to
+                continue;
+            }
+            std::string path = line.substr(1, line.size() - 2);
+            auto [it, added] = keyAt.try_emplace(Folded(path), hive->keys.size());
+            if (added) hive->keys.push_back(Key{path, {}});
+            current = it->second;
+            inKey = true;
             continue;
         }
         Value v;
-        if (!current || !ReadValueLine(line, &v)) return false;
-        PutValue(*current, std::move(v));
+        if (!inKey || !ReadValueLine(line, &v)) {
+            whole = false;
+            continue;
+        }
+        Key& key = hive->keys[current];
+        std::string id = std::to_string(current) + '\0' + Folded(v.name);
+        auto [it, added] = valueAt.try_emplace(std::move(id), key.values.size());
+        if (added) key.values.push_back(std::move(v));
+        else key.values[it->second] = std::move(v);
     }
-    return headerSeen;
+    return whole && headerSeen;
 }
 
 std::string Format(const Hive& hive) {

@@ -48,7 +48,8 @@ bool SameName(const std::string& a, const std::string& b);
 Value* FindValue(Key& key, const std::string& name);
 const Value* FindValue(const Key& key, const std::string& name);
 
-// False when the text is not this format.
+// Reads every value that reads; false when a line did not (or the header is
+// missing), so the file is damaged though the hive holds what could be kept.
 bool Parse(const std::string& text, Hive* hive);
 std::string Format(const Hive& hive);
 

@@ -82,16 +82,17 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, RE
     REGSAM baseAccess;
     if (!PathOf(key, &base, &baseAccess)) return ERROR_INVALID_HANDLE;
     if (LSTATUS error = JoinPath(base, subKey, &path); error != ERROR_SUCCESS) return error;
-    bool made = false;
+    // A change may be run again later (see CommitChange): it owns what it uses.
+    auto made = std::make_shared<bool>(false);
     if (!reg::CurrentHive().KeyExists(path)) {
-        LSTATUS error = reg::CommitChange([&](reg::Hive& hive) {
-            hive.MakeKey(path, &made);
-            return made;
+        LSTATUS error = reg::CommitChange([path, made](reg::Hive& hive) {
+            hive.MakeKey(path, made.get());
+            return *made;
         });
         if (error != ERROR_SUCCESS) return error;
     }
     *result = NewHandle(StoredSpelling(path), access);
-    if (disposition) *disposition = made ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    if (disposition) *disposition = *made ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
 }
 
@@ -135,7 +136,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
     if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (!data && dataSize) return ERROR_INVALID_PARAMETER;
     reg::Value value{name ? name : "", type, std::vector<BYTE>(data, data + dataSize)};
-    return reg::CommitChange([&](reg::Hive& hive) {
+    return reg::CommitChange([path, value](reg::Hive& hive) {
         bool made;
         reg::Key& k = hive.MakeKey(path, &made);
         if (reg::Value* old = reg::FindValue(k, value.name)) {
@@ -154,21 +155,21 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
     if (!PathOf(key, &path, &access)) return ERROR_INVALID_HANDLE;
     if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string valueName = name ? name : "";
-    bool found = false;
-    LSTATUS error = reg::CommitChange([&](reg::Hive& hive) {
+    auto found = std::make_shared<bool>(false);
+    LSTATUS error = reg::CommitChange([path, valueName, found](reg::Hive& hive) {
         reg::Key* k = hive.FindKey(path);
         if (!k) return false;
         for (auto it = k->values.begin(); it != k->values.end(); ++it) {
             if (reg::SameName(it->name, valueName)) {
                 k->values.erase(it);
-                found = true;
+                *found = true;
                 return true;
             }
         }
         return false;
     });
     if (error != ERROR_SUCCESS) return error;
-    return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return *found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LSTATUS RegCloseKey(HKEY key) {

@@ -10,5 +10,8 @@ enum class WriteStop { None, HalfWritten, BeforeRename };
 void StopWritesAt(WriteStop stop);
 // Forgets what was read, as a program starting afresh knows nothing yet.
 void ForgetHive();
+// What the program's end does: writes the changes that waited for another
+// program's lock, once; false (and a line on stderr) when they could not be.
+bool WriteAtEnd();
 
 }  // namespace reg

@@ -23,6 +23,10 @@ const Hive& CurrentHive();
 
 // Applies `change` to the newest hive under the lock and writes the result
 // unless `change` returns false (nothing changed). Makes the folder first.
+// When another program holds the lock past a short wait, the change is kept
+// in memory (this program reads it at once) and written with the next write
+// that gets the lock, or once when the program ends: so `change` may run
+// again later and must own everything it uses.
 LSTATUS CommitChange(const std::function<bool(Hive&)>& change);
 
 }  // namespace reg

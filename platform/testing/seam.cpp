@@ -711,4 +711,6 @@ void StopRegistryWritesAt(RegistryStop stop) {
 
 void ForgetRegistry() { reg::ForgetHive(); }
 
+bool WriteRegistryAtEnd() { return reg::WriteAtEnd(); }
+
 }  // namespace seam

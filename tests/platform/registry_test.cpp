@@ -2,12 +2,16 @@
 // without case, merging with another program's writes (also while it holds
 // the lock), a crash part-way through a write, a damaged or unreadable file,
 // and a store folder that cannot be made.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <platform/testing.h>
 #include <platform/windows.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +310,72 @@ TEST_F(Registry, AWriteWaitsForAnotherProgramHoldingTheLock) {
     EXPECT_NE(text.find("\"bStatusVisible\"=dword:00000000"), std::string::npos) << text;
 }
 
+// Another program that keeps the lock; it lets go when the returned pipe is written.
+struct LockHolder {
+    pid_t pid = -1;
+    int go = -1;
+    explicit LockHolder(const std::string& lockPath) {
+        int ready[2], goPipe[2];
+        if (pipe(ready) != 0 || pipe(goPipe) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            char byte = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            if (write(ready[1], &byte, 1) != 1) _exit(2);
+            if (read(goPipe[0], &byte, 1) != 1) _exit(3);
+            _exit(0);  // the lock goes with the process
+        }
+        char byte = 0;
+        if (pid < 0 || read(ready[0], &byte, 1) != 1 || byte != 'y') pid = -1;
+        go = goPipe[1];
+        for (int fd : {ready[0], ready[1], goPipe[0]}) close(fd);
+    }
+    void LetGo() {
+        if (pid > 0 && write(go, "x", 1) == 1) waitpid(pid, nullptr, 0);
+        close(go);
+        pid = -1;
+    }
+    ~LockHolder() {
+        if (pid > 0) LetGo();
+    }
+};
+
+// The program's end writes several settings: while another program keeps the
+// lock they wait in memory, readable here, and go out in one write later.
+TEST_F(Registry, WritesWhileAnotherProgramKeepsTheLockAreKeptForOneWriteLater) {
+    const char* names[] = {"bToolbarVisible", "bStatusVisible", "bWrapText", "WindowPlacement"};
+    for (bool atEnd : {true, false}) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        key = Create();
+        ASSERT_EQ(SetDword(key, "Old", 0), ERROR_SUCCESS);
+        std::string before = Slurp(file);
+        LockHolder other(file + ".lock");
+        ASSERT_GT(other.pid, 0);
+        for (const char* name : names) EXPECT_EQ(SetDword(key, name, 1), ERROR_SUCCESS) << name;
+        EXPECT_EQ(RegDeleteValueA(key, "Old"), ERROR_SUCCESS);
+        DWORD v = 0, size = sizeof v;
+        EXPECT_EQ(RegQueryValueExA(key, "bWrapText", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(v, 1u);
+        EXPECT_EQ(Slurp(file), before);
+        // Still held at the end: said, not dropped in silence.
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(seam::WriteRegistryAtEnd());
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(file), std::string::npos);
+        other.LetGo();
+        if (atEnd) EXPECT_TRUE(seam::WriteRegistryAtEnd());
+        else EXPECT_EQ(SetDword(key, "Next", 1), ERROR_SUCCESS);  // the next write takes them along
+        std::string text = Slurp(file);
+        for (const char* name : names)
+            EXPECT_NE(text.find(std::string("\"") + name + "\"=dword:00000001"), std::string::npos) << name << text;
+        EXPECT_EQ(text.find("\"Old\""), std::string::npos) << text;
+        EXPECT_TRUE(seam::WriteRegistryAtEnd());  // nothing waits any more
+        RegCloseKey(key);
+        key = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- crashes and damage
 
 TEST_F(Registry, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
@@ -330,7 +400,8 @@ TEST_F(Registry, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
         EXPECT_EQ(SetDword(key, "bStatusVisible", 0), ERROR_SUCCESS);
         EXPECT_EQ(ReadFresh("bStatusVisible"), (std::vector<BYTE>{0, 0, 0, 0}));
         EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0}));
-        EXPECT_FALSE(fs::exists(file + ".new"));
+        for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+            EXPECT_EQ(e.path().filename().string().rfind("user.reg.new", 0), std::string::npos) << e.path();
         RegCloseKey(key);
         key = nullptr;
     }
@@ -372,6 +443,177 @@ TEST_F(Registry, ADamagedOrUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         RegCloseKey(key);
         key = nullptr;
     }
+}
+
+// Only a regular file of a sane size is read, and nothing waits on it.
+TEST_F(Registry, APipeADeviceOrAHugeFileInPlaceOfTheFileIsSetAsideWithoutWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to an endless device", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+        {"megabytes", [](const std::string& f) {
+             std::string text = std::string(kHeader) + "[Big]\n";
+             for (int i = 0; text.size() < (3u << 20); ++i) text += "\"v" + std::to_string(i) + "\"=dword:00000001\n";
+             Spit(f, text);
+         }},
+    };
+    alarm(30);  // a read that blocks ends the test instead of hanging it
+    for (const Case& c : cases) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        fs::create_directories(fs::path(file).parent_path());
+        c.make(file);
+        key = Create();
+        LSTATUS status;
+        ReadFresh("v0", nullptr, &status);
+        EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << c.name;
+        EXPECT_EQ(Aside(file).size(), 1u) << c.name;
+        EXPECT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.name;
+        EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0})) << c.name;
+        RegCloseKey(key);
+        key = nullptr;
+    }
+    alarm(0);
+}
+
+// A link is followed for a write only to a regular file of ours; otherwise the
+// link itself is replaced and what it points to stays as it was.
+TEST_F(Registry, ALinkToSomethingNotOursIsReplacedNotWhatItPointsTo) {
+    // Outside the settings folder, which each fresh one removes.
+    std::string root = (fs::temp_directory_path() / "quillet-links-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    std::string device = root + "/null-device", theirs = root + "/theirs.reg";
+    bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    Spit(theirs, std::string(kHeader) + "\n[Other]\n\"Keep\"=dword:00000007\n");
+    ASSERT_EQ(chown(theirs.c_str(), 1, 1), 0) << "the tests run as root";
+    std::string theirsBefore = Slurp(theirs);
+    for (const std::string& target : {device, theirs}) {
+        if (target == device && !haveDevice) continue;
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        fs::create_directories(fs::path(file).parent_path());
+        fs::create_symlink(target, file);
+        key = Create();
+        ASSERT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS) << target;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << target;
+        EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0})) << target;
+        RegCloseKey(key);
+        key = nullptr;
+    }
+    if (haveDevice) {
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+    EXPECT_EQ(Slurp(theirs), theirsBefore);
+    fs::remove_all(root);
+}
+
+// One bad line costs that line: the rest is kept, the file as it was goes aside.
+TEST_F(Registry, AFileWithABadLineKeepsEveryValueThatReads) {
+    const std::string good = std::string("[") + kKey + "]\n\"bToolbarVisible\"=dword:00000000\n";
+    const std::string later = "[Software\\Later]\n\"bWrapText\"=dword:00000001\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + std::string(kHeader) + good + later},
+        {"a short dword", std::string(kHeader) + good + "\"bStatusVisible\"=dword:1\n" + later},
+        {"a value before any key", std::string(kHeader) + "\"x\"=dword:00000001\n" + good + later},
+        {"an unclosed section", std::string(kHeader) + good + "[Broken\n\"y\"=dword:00000001\n" + later},
+    };
+    for (const Case& c : cases) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        Spit(file, c.text);
+        EXPECT_EQ(ReadFresh("bToolbarVisible"), (std::vector<BYTE>{0, 0, 0, 0})) << c.name;
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Later", 0, KEY_READ, &k), ERROR_SUCCESS) << c.name;
+        DWORD v = 0, size = sizeof v;
+        EXPECT_EQ(RegQueryValueExA(k, "bWrapText", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_SUCCESS)
+            << c.name;
+        EXPECT_EQ(v, 1u) << c.name;
+        RegCloseKey(k);
+        std::vector<std::string> aside = Aside(file);
+        ASSERT_EQ(aside.size(), 1u) << c.name;
+        EXPECT_EQ(Slurp(aside[0]), c.text) << c.name;
+        // The file now holds what read, so the next start sets nothing aside.
+        std::string text = Slurp(file);
+        EXPECT_EQ(text.rfind(kHeader, 0), 0u) << c.name << "\n" << text;
+        seam::ForgetRegistry();
+        EXPECT_EQ(ReadFresh("bToolbarVisible"), (std::vector<BYTE>{0, 0, 0, 0})) << c.name;
+        EXPECT_EQ(Aside(file).size(), 1u) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- what others may plant
+
+TEST_F(Registry, ALinkPlantedWhereTheNewVersionGoesIsNotFollowed) {
+    std::string root = fs::path(file).parent_path().parent_path().string();
+    std::string victim = root + "/victim";
+    Spit(victim, "precious");
+    key = Create();
+    ASSERT_EQ(SetDword(key, "bWrapText", 1), ERROR_SUCCESS);
+    fs::create_symlink(victim, file + ".new");
+    ASSERT_EQ(SetDword(key, "bWrapText", 0), ERROR_SUCCESS);
+    EXPECT_EQ(Slurp(victim), "precious");
+    EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{0, 0, 0, 0}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".new")));
+}
+
+TEST_F(Registry, AFolderOthersCanWriteInOrThatIsNotOursIsNeitherReadNorWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"writable by all", [](const std::string& d) { fs::permissions(d, fs::perms::all); }},
+        {"writable by another group", [](const std::string& d) {
+             fs::permissions(d, fs::perms::owner_all | fs::perms::group_all);
+             ASSERT_EQ(chown(d.c_str(), static_cast<uid_t>(-1), 1), 0);
+         }},
+        {"another user's", [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 1, 1), 0); }},
+    };
+    for (const Case& c : cases) {
+        seam::UseFreshSettingsFolder();
+        file = seam::SettingsFile();
+        std::string folder = fs::path(file).parent_path().string();
+        Spit(file, std::string(kHeader) + "[" + kKey + "]\n\"bWrapText\"=dword:00000001\n");
+        std::string before = Slurp(file);
+        c.spoil(folder);
+        seam::ForgetRegistry();
+        HKEY k = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND) << c.name;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                  nullptr),
+                  ERROR_ACCESS_DENIED)
+            << c.name;
+        EXPECT_EQ(Slurp(file), before) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.name;
+    }
+}
+
+// Many systems give each user a group of their own and a umask that lets it
+// write: such a folder is the user's alone and is used.
+TEST_F(Registry, AFolderWritableByTheUsersOwnGroupIsUsed) {
+    const struct group* g = getgrgid(getegid());
+    const struct passwd* p = getpwuid(geteuid());
+    if (!g || !p || (g->gr_mem && g->gr_mem[0]) || std::strcmp(g->gr_name, p->pw_name) != 0)
+        GTEST_SKIP() << "the user has no private group here";
+    std::string folder = fs::path(file).parent_path().string();
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+    seam::ForgetRegistry();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(k, "bWrapText", 1), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(ReadFresh("bWrapText"), (std::vector<BYTE>{1, 0, 0, 0}));
 }
 
 TEST_F(Registry, AFolderThatCannotBeMadeFailsEveryKeyWithoutHarm) {

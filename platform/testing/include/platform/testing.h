@@ -269,5 +269,9 @@ enum class RegistryStop { None, HalfWritten, BeforeRename };
 void StopRegistryWritesAt(RegistryStop stop);
 // Forgets what the registry has read, as a program starting afresh would.
 void ForgetRegistry();
+// What the program's end does for the settings: writes, once, the changes
+// that waited for another program's lock; false (and a line on stderr) when
+// the lock is still held.
+bool WriteRegistryAtEnd();
 
 }  // namespace seam
